@@ -7,11 +7,15 @@
 
 namespace corvina {
 
+// ipodDiskNumber while no disk of the iPod was found. The partition tool is
+// never started with it: on most computers disk 0 is the system disk.
+constexpr int16_t kNoDiskNumber = -1;
+
 struct AppState {
   std::string currentLanguage = "English";
   std::string ipodDrive;        // "E:", no trailing backslash
   std::string ipodGeneration;   // generation word from SysInfo
-  int16_t ipodDiskNumber = 0;   // physical disk number of the iPod
+  int16_t ipodDiskNumber = kNoDiskNumber;  // physical disk number of the iPod
 };
 
 AppState& app();

@@ -1,0 +1,45 @@
+// The management service on a Linux host: answers from a sysfs and a procfs
+// tree under a root folder ("/" on a real host, a fake tree in tests, which
+// holds <root>/sys, <root>/proc and <root>/dev).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "management.h"
+
+namespace corvina::management {
+
+// A whole disk and its physical drive number (numbering in management.h).
+struct HostDisk {
+  int number = 0;
+  std::string name;                // "sdb"
+  std::filesystem::path sysPath;   // <root>/sys/block/sdb
+};
+
+class LinuxHost {
+ public:
+  explicit LinuxHost(std::filesystem::path root = "/");
+
+  // Win32_ComputerSystem, Win32_DiskDrive, Win32_CDROMDrive, Win32_Processor,
+  // Win32_BIOS, Win32_BaseBoard, Win32_USBController, Win32_USBHub,
+  // Win32_SoundDevice, Win32_NetworkAdapter, Win32_Battery, Win32_Keyboard and
+  // Win32_PointingDevice; no instances for any other class.
+  std::vector<Instance> instancesOf(const std::string& className) const;
+
+  std::vector<HostDisk> disks() const;  // ordered by number
+  // <root>/dev/<name> of drive n.
+  std::optional<std::string> devicePath(int n) const;
+
+ private:
+  std::vector<Instance> computerSystem() const;
+  std::vector<Instance> diskDrives() const;
+  std::vector<Instance> devices(const std::string& className) const;
+  std::string hostName() const;
+
+  std::filesystem::path root_;
+};
+
+}  // namespace corvina::management
