@@ -11,6 +11,7 @@ add_library(corvina_gui STATIC
   controls/tab_menu.cpp controls/tab_menu.h
   controls/uc_firefox_wait.cpp controls/uc_firefox_wait.h
   controls/xp_progress_bar.cpp controls/xp_progress_bar.h
+  device/device_properties.cpp device/device_properties.h
   platform/qt_platform.cpp
   shell/frm_main.cpp shell/frm_main.h
   shell/frm_main_actions.cpp
@@ -36,6 +37,7 @@ add_custom_command(TARGET Corvina POST_BUILD
 
 add_executable(corvina_ui_tests
   tests/controls_test.cpp
+  tests/device_page_test.cpp
   tests/startup_test.cpp
   tests/main_window_test.cpp
   tests/ui_test_main.cpp)

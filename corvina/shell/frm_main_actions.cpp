@@ -1,5 +1,6 @@
 // The About page's actions and the operations whose workflows come later.
 #include "frm_main.h"
+#include "device/device_properties.h"
 #include "platform/app_folder.h"
 #include "shell/gshell.h"
 
@@ -27,11 +28,15 @@ void FrmMain::checkForUpdates() {
   GShell(folder + "\\Wexley.exe", platform::SW_SHOW, "", folder, "open", this);
 }
 
+void FrmMain::showDeviceProperties() {
+  trace_ << "showDeviceProperties";
+  corvina::showDeviceProperties({this, lbliPod, lsvProperties, trvComputer, picWait, prbDetecting, StatusBar1});
+}
+
 // Each of these is filled in by the workflow that owns it; until then the
 // start-up sequence still passes through them in order.
 void FrmMain::checkCommands(const std::string&) { trace_ << "checkCommands"; }
 void FrmMain::loadPlugins() { trace_ << "loadPlugins"; }
-void FrmMain::showDeviceProperties() { trace_ << "showDeviceProperties"; }
 void FrmMain::getLoaderFiles() { trace_ << "getLoaderFiles"; }
 void FrmMain::refreshSpecialOptions() { trace_ << "refreshSpecialOptions"; }
 void FrmMain::fixMakeSysinfo() { trace_ << "fixMakeSysinfo"; }

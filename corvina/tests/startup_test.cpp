@@ -75,15 +75,18 @@ TEST_F(StartupTest, MissingSysinfoAnsweredNoEndsBeforeTheWindowShows) {
   dialogs.expectMessage("you do not have a sysinfo, would you like to make one?", MsgAnswer::No);
   EXPECT_FALSE(start());
   EXPECT_FALSE(window->isVisible());
-  EXPECT_EQ(window->trace().last(), "findSysinfo");
+  // The device properties ask first (for the iPod page's label).
+  EXPECT_EQ(window->trace().last(), "showDeviceProperties");
   dialogs.verifyAllShown();
 }
 
 TEST_F(StartupTest, MissingSysinfoAnsweredYesRunsTheMakeActionAndGoesOn) {
   std::filesystem::remove(std::filesystem::path(ipodFolder) / "iPod_Control/Device/SysInfo");
-  dialogs.expectMessage("you do not have a sysinfo, would you like to make one?", MsgAnswer::Yes);
+  // Asked by each reading: the page label, status panel 3 and start-up.
+  for (int i = 0; i < 3; ++i)
+    dialogs.expectMessage("you do not have a sysinfo, would you like to make one?", MsgAnswer::Yes);
   ASSERT_TRUE(start());
-  EXPECT_TRUE(window->trace().contains("fixMakeSysinfo"));
+  EXPECT_EQ(window->trace().count("fixMakeSysinfo"), 3);
   EXPECT_EQ(app().ipodGeneration, "");  // what findSysinfo returned, not "blank"
   EXPECT_TRUE(window->isVisible());
   dialogs.verifyAllShown();

@@ -21,6 +21,7 @@
 #include "testing/program_end.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
+#include "testing/wmi_fixture.h"
 
 namespace corvina::testing {
 
@@ -83,6 +84,7 @@ class MainWindowFixture : public ::testing::Test {
   }
 
   TempFolder folder;
+  WmiFixture wmi;  // no hardware until a test writes some
   std::string ipodFolder;
   ScriptedDialogs dialogs;
   ObserveProgramEnd endObserver;
