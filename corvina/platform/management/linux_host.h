@@ -24,9 +24,10 @@ class LinuxHost {
   explicit LinuxHost(std::filesystem::path root = "/");
 
   // Win32_ComputerSystem, Win32_DiskDrive, Win32_CDROMDrive, Win32_Processor,
-  // Win32_BIOS, Win32_BaseBoard, Win32_USBController, Win32_USBHub,
-  // Win32_SoundDevice, Win32_NetworkAdapter, Win32_Battery, Win32_Keyboard and
-  // Win32_PointingDevice; no instances for any other class.
+  // Win32_Keyboard, Win32_PointingDevice, Win32_BIOS, Win32_BaseBoard,
+  // Win32_SystemEnclosure, Win32_USBController, Win32_USBHub (hubs and USB
+  // mass-storage devices), Win32_SoundDevice, Win32_NetworkAdapter and
+  // Win32_Battery; no instances for any other class.
   std::vector<Instance> instancesOf(const std::string& className) const;
 
   std::vector<HostDisk> disks() const;  // ordered by number

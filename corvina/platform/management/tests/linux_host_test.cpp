@@ -125,3 +125,71 @@ TEST(LinuxHost, TheComputerIsTheHostAndUnknownClassesHaveNoInstances) {
 
 }  // namespace
 }  // namespace corvina::management
+
+namespace corvina::management {
+namespace {
+
+std::vector<std::string> captions(const LinuxHost& host, const std::string& className) {
+  std::vector<std::string> found;
+  for (const Instance& instance : host.instancesOf(className)) found.push_back(instance.caption().value_or("<null>"));
+  return found;
+}
+
+TEST(LinuxHost, OtherClassesComeFromWhatTheHostTells) {
+  FakeHost fake;
+  const auto& f = fake.folder;
+  f.write("proc/cpuinfo",
+          "processor\t: 0\nvendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 158\nmodel name\t: Intel(R) Core(TM) "
+          "i7\nstepping\t: 10\nphysical id\t: 0\n\nprocessor\t: 1\nvendor_id\t: GenuineIntel\nphysical id\t: 0\n");
+  f.write("proc/bus/input/devices",
+          "I: Bus=0019\nN: Name=\"Power Button\"\nH: Handlers=kbd event0\n\n"
+          "I: Bus=0011\nN: Name=\"AT Translated Set 2 keyboard\"\nH: Handlers=sysrq kbd leds event3\n\n"
+          "I: Bus=0003\nN: Name=\"Logitech USB Optical Mouse\"\nH: Handlers=mouse0 event5\n");
+  f.write("proc/asound/cards", " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+                               "                      HDA Intel PCH at 0xf7f10000 irq 130\n");
+  f.write("sys/bus/pci/devices/0000:00:14.0/class", "0x0c0330\n");
+  f.write("sys/bus/pci/devices/0000:00:14.0/vendor", "0x8086\n");
+  f.write("sys/bus/pci/devices/0000:00:14.0/device", "0xa12f\n");
+  f.write("sys/bus/pci/devices/0000:00:1a.0/class", "0x0c0320\n");
+  f.write("sys/bus/pci/devices/0000:00:02.0/class", "0x030000\n");
+  f.write("sys/bus/usb/devices/usb1/bDeviceClass", "09\n");
+  f.write("sys/bus/usb/devices/1-1/bDeviceClass", "00\n");
+  f.write("sys/bus/usb/devices/1-1/idVendor", "05ac\n");
+  f.write("sys/bus/usb/devices/1-1/idProduct", "1209\n");
+  f.write("sys/bus/usb/devices/1-1/1-1:1.0/bInterfaceClass", "08\n");
+  f.write("sys/bus/usb/devices/1-2/bDeviceClass", "00\n");
+  f.write("sys/bus/usb/devices/1-2/1-2:1.0/bInterfaceClass", "03\n");
+  f.write("sys/bus/usb/devices/1-1:1.0/bInterfaceClass", "08\n");
+  f.write("sys/class/net/lo/address", "00:00:00:00:00:00\n");
+  f.write("sys/class/net/eth0/address", "52:54:00:12:34:56\n");
+  f.write("sys/class/net/eth0/type", "1\n");
+  f.write("sys/class/net/eth0/speed", "1000\n");
+  f.write("sys/class/power_supply/AC/type", "Mains\n");
+  f.write("sys/class/power_supply/BAT0/type", "Battery\n");
+  f.write("sys/class/dmi/id/bios_version", "1.2.3\n");
+  f.write("sys/class/dmi/id/board_name", "Board X\n");
+  f.write("sys/block/sr0/device/vendor", "HL-DT-ST\n");
+  f.write("sys/block/sr0/device/model", "DVDRAM GH24NSB0\n");
+  LinuxHost host = fake.host();
+
+  EXPECT_EQ(captions(host, "Win32_Processor"), std::vector<std::string>{"Intel64 Family 6 Model 158 Stepping 10"});
+  EXPECT_EQ(host.instancesOf("Win32_Processor")[0].value("Name"), "Intel(R) Core(TM) i7");
+  EXPECT_EQ(captions(host, "Win32_Keyboard"), std::vector<std::string>{"AT Translated Set 2 keyboard"});
+  EXPECT_EQ(captions(host, "Win32_PointingDevice"), std::vector<std::string>{"Logitech USB Optical Mouse"});
+  EXPECT_EQ(captions(host, "Win32_SoundDevice"), std::vector<std::string>{"HDA Intel PCH"});
+  EXPECT_EQ(captions(host, "Win32_USBController"),
+            (std::vector<std::string>{"USB xHCI Compliant Host Controller", "Standard Enhanced PCI to USB Host Controller"}));
+  EXPECT_EQ(host.instancesOf("Win32_USBController")[0].value("PNPDeviceID"), "PCI\\VEN_8086&DEV_A12F");
+  EXPECT_EQ(captions(host, "Win32_USBHub"), (std::vector<std::string>{"USB Mass Storage Device", "USB Root Hub"}));
+  EXPECT_EQ(captions(host, "Win32_NetworkAdapter"), std::vector<std::string>{"eth0"});
+  EXPECT_EQ(host.instancesOf("Win32_NetworkAdapter")[0].value("Speed"), "1000000000");
+  EXPECT_EQ(captions(host, "Win32_Battery"), std::vector<std::string>{"Internal Battery"});
+  EXPECT_EQ(captions(host, "Win32_BIOS"), std::vector<std::string>{"1.2.3"});
+  EXPECT_EQ(host.instancesOf("Win32_BaseBoard")[0].value("Product"), "Board X");
+  EXPECT_EQ(captions(host, "Win32_CDROMDrive"), std::vector<std::string>{"HL-DT-ST DVDRAM GH24NSB0"});
+  // The optical drive is no disk drive.
+  EXPECT_TRUE(host.instancesOf("Win32_DiskDrive").empty());
+}
+
+}  // namespace
+}  // namespace corvina::management
