@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "automation/class_registry.h"
+#include "automation/library_exports.h"
+#include "testing/temp_folder.h"
+
+namespace corvina::automation {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClassRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registry = folder.path() / "classes";
+    setenv("CORVINA_CLASS_REGISTRY", registry.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("CORVINA_CLASS_REGISTRY"); }
+
+  // Runs the regsvr tool; its exit status.
+  int regsvr(const std::string& arguments) {
+    std::string command = std::string(REGSVR_PROGRAM) + " " + arguments + " > " +
+                          (folder.path() / "out.txt").string() + " 2>&1";
+    int status = std::system(command.c_str());
+    std::ifstream in(folder.path() / "out.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    output = text.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  corvina::testing::TempFolder folder;
+  fs::path registry;
+  std::string output;
+};
+
+int creationError(const std::string& className) {
+  try {
+    CreateObject(className);
+  } catch (const AutomationError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+TEST_F(ClassRegistryTest, RegsvrRegistersTheLibraryAndObjectsAreCreatedByClassName) {
+  EXPECT_EQ(creationError("Sample.plugin"), kErrCannotCreateObject);
+
+  ASSERT_EQ(regsvr(SAMPLE_LIBRARY), 0) << output;
+  EXPECT_NE(output.find("DllRegisterServer in"), std::string::npos);
+  EXPECT_NE(output.find("succeeded"), std::string::npos);
+  ASSERT_EQ(registeredLibrary("sample.PLUGIN"), fs::path(SAMPLE_LIBRARY).lexically_normal().string());
+
+  Object sample = CreateObject("SAMPLE.plugin");
+  EXPECT_EQ(callByName(sample, "echo", {Variant("hi")}).toText(), "echo hi");
+  Variant number(int16_t{21});
+  callByName(sample, "TWICE", {Variant::byRef(number)});
+  EXPECT_EQ(number.toInt32(), 42);
+  try {
+    callByName(sample, "Fail");
+    FAIL();
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.number(), 1001);
+    EXPECT_EQ(e.description(), "the sample failed");
+  }
+
+  // Registering again replaces the line instead of adding one.
+  ASSERT_EQ(regsvr(std::string("/s ") + SAMPLE_LIBRARY), 0);
+  EXPECT_EQ(output, "");
+  std::ifstream in(registry);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 1);
+
+  ASSERT_EQ(regsvr(std::string("/u /s ") + SAMPLE_LIBRARY), 0);
+  EXPECT_FALSE(registeredLibrary("Sample.plugin"));
+  EXPECT_EQ(creationError("Sample.plugin"), kErrCannotCreateObject);
+}
+
+TEST_F(ClassRegistryTest, LibrariesThatCannotServeTheClassAreRefused) {
+  fs::path notALibrary = folder.write("Broken.dll", "MZ not a shared object");
+  EXPECT_EQ(regsvr(notALibrary.string()), 3);
+  EXPECT_NE(output.find("Broken.dll"), std::string::npos);
+  EXPECT_EQ(regsvr(""), 1);
+
+  std::string error;
+  // A class whose library is not a plug-in library, or no longer there, or
+  // a library asked for a class it does not serve.
+  ASSERT_TRUE(registerClass("Broken.plugin", notALibrary.string(), error));
+  ASSERT_TRUE(registerClass("Gone.plugin", (folder.path() / "Gone.dll").string(), error));
+  ASSERT_TRUE(registerClass("Other.plugin", SAMPLE_LIBRARY, error));
+  for (const char* name : {"Broken.plugin", "Gone.plugin", "Other.plugin"})
+    EXPECT_EQ(creationError(name), kErrCannotCreateObject) << name;
+}
+
+TEST_F(ClassRegistryTest, TheLibraryCanUnloadOnlyWhenItsObjectsAreGone) {
+  std::string error;
+  ASSERT_TRUE(registerClass("Sample.plugin", SAMPLE_LIBRARY, error));
+  Object sample = CreateObject("Sample.plugin");
+  void* handle = dlopen(SAMPLE_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(handle, nullptr);
+  auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"));
+  EXPECT_EQ(canUnload(), S_FALSE);
+  sample.reset();
+  EXPECT_EQ(canUnload(), S_OK);
+  dlclose(handle);
+}
+
+}  // namespace
+}  // namespace corvina::automation
