@@ -1,0 +1,29 @@
+// Makes RAR archives (format 1.5 to 4.x) whose entries are stored without
+// compression, for the extractor's tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvina::testing {
+
+class RarBuilder {
+ public:
+  // `name` uses backslashes as the archive format does.
+  RarBuilder& file(const std::string& name, const std::string& content);
+  RarBuilder& folder(const std::string& name);
+  std::string bytes() const;
+  void writeTo(const std::string& hostPath) const;
+
+ private:
+  struct Entry {
+    std::string name, content;
+    bool folder;
+  };
+  std::vector<Entry> entries_;
+};
+
+uint32_t crc32(const std::string& data);
+
+}  // namespace corvina::testing

@@ -1,0 +1,136 @@
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "rar_builder.h"
+#include "testing/temp_folder.h"
+
+namespace corvina::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An encrypted zip (traditional encryption) written by libarchive.
+void writeEncryptedZip(const fs::path& path, const std::string& password,
+                       const std::vector<std::pair<std::string, std::string>>& files) {
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  ASSERT_EQ(archive_write_set_options(a, "zip:encryption=zipcrypt"), ARCHIVE_OK) << archive_error_string(a);
+  archive_write_set_passphrase(a, password.c_str());
+  ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+  for (const auto& [name, content] : files) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    archive_entry_set_filetype(e, AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
+    archive_write_header(a, e);
+    archive_write_data(a, content.data(), content.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+class UnrarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { target = folder.mkdir("target"); }
+
+  // Runs UnRAR.exe in the target folder with E: mapped to the test folder.
+  int unrar(const std::string& arguments) {
+    std::string command = "cd '" + target.string() + "' && CORVINA_DRIVES='E:=" + folder.path().string() +
+                          ":removable' '" + UNRAR_PROGRAM + "' " + arguments + " > '" +
+                          (folder.path() / "out.txt").string() + "' 2>&1";
+    int status = std::system(command.c_str());
+    output = readFile(folder.path() / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempFolder folder;
+  fs::path target;
+  std::string output;
+};
+
+TEST_F(UnrarTest, ExtractsStoredEntriesWithTheirFoldersAndReplacesOnlyWithY) {
+  RarBuilder()
+      .folder("mod")
+      .file("mod\\lib\\podzilla.so", std::string("ELF\0\x01\x02", 6))
+      .file("readme.txt", "hello")
+      .writeTo((folder.path() / "Module One.rar").string());
+  folder.write("target/readme.txt", "old");
+
+  // The archive named by a Windows path, in other case than the file's name.
+  ASSERT_EQ(unrar("x 'E:\\module one.RAR' /y"), 0) << output;
+  EXPECT_EQ(readFile(target / "mod/lib/podzilla.so"), std::string("ELF\0\x01\x02", 6));
+  EXPECT_EQ(readFile(target / "readme.txt"), "hello");
+  EXPECT_TRUE(fs::exists(folder.path() / "Module One.rar"));
+
+  // Without /y an existing file is kept.
+  folder.write("target/readme.txt", "mine");
+  EXPECT_EQ(unrar("x ../'Module One.rar'"), 1) << output;
+  EXPECT_EQ(readFile(target / "readme.txt"), "mine");
+}
+
+TEST_F(UnrarTest, ReadsAPasswordProtectedZipAndRefusesAWrongPassword) {
+  writeEncryptedZip(folder.path() / "conmoflz.aas", "574821746852408e",
+                    {{"converter/WinAVIMp4cmd.exe", "#!/bin/sh\n"}, {"converter/notes.txt", "n"}});
+  EXPECT_EQ(unrar("x 'E:\\conmoflz.aas' /y -pwrong"), 11) << output;
+  EXPECT_FALSE(fs::exists(target / "converter/WinAVIMp4cmd.exe"));
+  EXPECT_EQ(unrar("x 'E:\\conmoflz.aas' /y"), 11) << output;
+
+  ASSERT_EQ(unrar("x 'E:\\conmoflz.aas' /y -p574821746852408e"), 0) << output;
+  EXPECT_EQ(readFile(target / "converter/WinAVIMp4cmd.exe"), "#!/bin/sh\n");
+  EXPECT_EQ(readFile(target / "converter/notes.txt"), "n");
+}
+
+TEST_F(UnrarTest, RefusesEntriesThatWouldLeaveTheTargetFolder) {
+  RarBuilder()
+      .file("..\\escaped.txt", "x")
+      .file("a\\..\\..\\escaped2.txt", "x")
+      .file("\\rooted.txt", "x")
+      .file("C:\\drive.txt", "x")
+      .file("good.txt", "kept")
+      .writeTo((folder.path() / "evil.rar").string());
+  EXPECT_EQ(unrar("x E:\\evil.rar /y"), 1) << output;
+  EXPECT_EQ(readFile(target / "good.txt"), "kept");
+  EXPECT_NE(output.find("Refused"), std::string::npos);
+  // Nothing but the good file was written anywhere.
+  std::vector<std::string> written;
+  for (const auto& e : fs::recursive_directory_iterator(folder.path())) written.push_back(e.path().filename());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"evil.rar", "good.txt", "out.txt", "target"}));
+}
+
+TEST_F(UnrarTest, ADamagedArchiveKeepsExistingFilesWhole) {
+  std::string bytes = RarBuilder().file("first.txt", "one").file("second.txt", "two two two").bytes();
+  bytes[bytes.find("second.txt")] = 'S';  // the header no longer matches its checksum
+  folder.write("damaged.rar", bytes);
+  folder.write("target/second.txt", "precious");
+  EXPECT_EQ(unrar("x E:\\damaged.rar /y"), 3) << output;
+  EXPECT_EQ(readFile(target / "second.txt"), "precious");
+
+  folder.write("garbage.rar", "Rar!\x1a\x07 this is not an archive");
+  EXPECT_EQ(unrar("x E:\\garbage.rar /y"), 3) << output;
+  EXPECT_EQ(unrar("x E:\\missing.rar /y"), 6) << output;
+  EXPECT_EQ(unrar("e E:\\damaged.rar"), 7) << output;
+  // No temporary file is left behind.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(target)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"first.txt", "second.txt"}));
+}
+
+}  // namespace
+}  // namespace corvina::testing
