@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/batch/batch_interpreter.h"
 #include "drives.h"
 #include "file_system.h"
 
@@ -64,6 +65,11 @@ int errnoToShellResult(int error) {
   }
 }
 
+BatchRunner& batchRunner() {
+  static BatchRunner runner;
+  return runner;
+}
+
 int finish(int result) {
   lastLaunch().result = result;
   return result;
@@ -74,6 +80,8 @@ int finish(int result) {
 const ShellLaunch& lastShellLaunch() { return lastLaunch(); }
 
 void setDesktopOpener(DesktopOpener handler) { opener() = std::move(handler); }
+
+void setBatchRunner(BatchRunner runner) { batchRunner() = std::move(runner); }
 
 std::vector<std::string> splitCommandLine(const std::string& commandLine) {
   std::vector<std::string> args;
@@ -194,6 +202,11 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
   if (!lowerVerb.empty() && lowerVerb != "open") return finish(SE_ERR_NOASSOC);
 
   std::string ext = lowerExtension(file);
+  if (ext == ".bat" || ext == ".cmd") {
+    int error = batchRunner() ? batchRunner()(file, parameters, folder)
+                              : batch::startBatchDetached(file, parameters, folder);
+    return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
+  }
   bool program = ext.empty() || ext == ".exe" || ext == ".com";
   if (program && !fs::is_directory(host, ec)) {
     std::vector<std::string> argv{host};

@@ -49,6 +49,15 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 using DesktopOpener = std::function<bool(const std::string& hostPathOrUrl)>;
 void setDesktopOpener(DesktopOpener opener);
 
+// Batch files (.bat, .cmd) run in the project's batch interpreter instead of
+// the desktop's handler. The runner gets the Windows paths and the parameter
+// text and returns 0 when the batch started, otherwise an errno value. The
+// default runs it in a separate process that nobody waits for; tests may run
+// it in place. nullptr restores the default.
+using BatchRunner = std::function<int(const std::string& batchFile, const std::string& parameters,
+                                      const std::string& workingFolder)>;
+void setBatchRunner(BatchRunner runner);
+
 // Starts a host program without waiting. Returns 0 when it started, otherwise
 // the errno of the failed start.
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder);
