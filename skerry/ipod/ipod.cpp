@@ -22,7 +22,7 @@ int ipod_discover(ipod_string **paths) {
   if (paths) *paths = nullptr;
   // On the device the system root is empty; tests point SKERRY_ROOT at a folder.
   const char *system_root = getenv("SKERRY_ROOT");
-  ipod_string mnt = ipod_string_append(ipod_string_new_from(system_root), "/mnt");
+  ipod_string mnt = ipod_path_join("ipod_discover", system_root ? system_root : "", "/mnt", nullptr);
   ipod_string *found = static_cast<ipod_string *>(ipod_memory_alloc(sizeof(ipod_string)));
   int count = 0;
   DIR *dir = mnt ? opendir(mnt) : nullptr;
@@ -33,8 +33,9 @@ int ipod_discover(ipod_string **paths) {
       const char *name = entry->d_name;
       if (!strcmp(name, ".") || !strcmp(name, "..") || !strncmp(name, "floppy", 6) || !strncmp(name, "cdrom", 5))
         continue;
-      ipod_string path = ipod_string_append(ipod_string_append(ipod_string_new_from(mnt), "/"), name);
-      ipod_string database = ipod_string_append(ipod_string_new_from(path), "/iPod_Control/iTunes/iTunesDB");
+      ipod_string path = ipod_path_join("ipod_discover", mnt, "/", name, nullptr);
+      ipod_string database =
+          path ? ipod_path_join("ipod_discover", path, "/iPod_Control/iTunes/iTunesDB", nullptr) : nullptr;
       bool present = database && ipod_file_exists(database);
       if (database) ipod_string_free(database);
       ipod_string *grown = present && found ? static_cast<ipod_string *>(
@@ -58,7 +59,7 @@ int ipod_discover(ipod_string **paths) {
 }
 
 static ipod_string path_below(const char *root, const char *rest) {
-  return ipod_string_append(ipod_string_new_from(root), rest);
+  return ipod_path_join("ipod_new", root, rest, nullptr);
 }
 
 static void free_ipod(ipod_t ipod) {
@@ -147,12 +148,42 @@ static void write_shuffle(ipod_io_t io, void *context) {
 
 int ipod_flush(ipod_t ipod) {
   if (!ipod || !ipod->root_path || !ipod->database || !ipod->database_path) return 0;
+  // Preparing and writing build indexes and lists as they go; one that
+  // found no memory would leave a file that silently lacks part of them.
+  unsigned long failures = ipod_memory_failures;
   ipod_atom_prepare_to_write(ipod->database, ipod->database, 0);
   if (!ipod->dirty) return 0;
-  if (ipod_write_file_safely(ipod->database_path, write_database, ipod, "ipod_flush") != 0) return -1;
-  if (ipod_file_exists(ipod->shuffle_database_path) &&
-      ipod_write_file_safely(ipod->shuffle_database_path, write_shuffle, ipod, "ipod_flush") != 0)
+  // Both new files are written whole before either replaces its old one,
+  // and the database goes last: a failure at any point leaves the old
+  // database, so "failed" never hides a changed one.
+  const char *caller = "ipod_flush";
+  ipod_string database = ipod_write_temporary_file(ipod->database_path, write_database, ipod, caller);
+  if (!database) return -1;
+  ipod_string shuffle = nullptr;
+  if (ipod_file_exists(ipod->shuffle_database_path)) {
+    shuffle = ipod_write_temporary_file(ipod->shuffle_database_path, write_shuffle, ipod, caller);
+    if (!shuffle) {
+      ipod_discard_temporary_file(database);
+      return -1;
+    }
+  }
+  if (ipod_memory_failures != failures) {
+    ipod_error("%s(): Out of memory while writing, %s left unchanged\n", caller, ipod->database_path);
+    ipod_discard_temporary_file(shuffle);
+    ipod_discard_temporary_file(database);
     return -1;
+  }
+  bool shuffle_replaced = shuffle != nullptr;
+  if (shuffle && ipod_replace_with_temporary_file(shuffle, ipod->shuffle_database_path, caller) != 0) {
+    ipod_discard_temporary_file(database);
+    return -1;
+  }
+  if (ipod_replace_with_temporary_file(database, ipod->database_path, caller) != 0) {
+    if (shuffle_replaced)
+      ipod_error("%s(): %s was replaced already; the next flush brings the database up to it\n", caller,
+                 ipod->shuffle_database_path);
+    return -1;
+  }
   ipod->dirty = 0;
   return 0;
 }

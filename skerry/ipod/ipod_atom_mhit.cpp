@@ -331,24 +331,30 @@ ipod_string ipod_atom_mhit_get_text_utf8(ipod_atom track, int type, ipod_string 
   return s;
 }
 
-void ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text) {
+int ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text) {
   ipod_atom_mhit_struct *d = track_data(track);
-  if (!d) return;
+  if (!d) return -1;
   if (!((type >= 1 && type <= 16))) {
     ipod_error("ipod_atom_mhit_set_text_utf8(): Non-string type %d\n", type);
-    return;
+    return -1;
   }
+  // The texts still in the file image must become atoms first: a new one
+  // added beside them would be lost at writing.
+  if (!unpack_children(d)) return -1;
   ipod_atom mhod = first_child_of_type(d, (uint32_t)type);
   if (mhod) {
-    if (type <= 14)
-      ipod_atom_mhod_string_set(mhod, text);
-    else
-      ipod_atom_mhod_url_set(mhod, text);
-    return;
+    if (type <= 14) return ipod_atom_mhod_string_set(mhod, text);
+    ipod_atom_mhod_url_set(mhod, text);
+    return -1;
   }
   ipod_atom fresh = type <= 14 ? ipod_atom_new_mhod_string((uint32_t)type, text)
                                : ipod_atom_new_mhod_url((uint32_t)type, text);
-  if (fresh && ipod_atom_list_append(d->children, fresh) != 0) ipod_atom_free(fresh);
+  if (!fresh) return -1;
+  if (ipod_atom_list_append(d->children, fresh) != 0) {
+    ipod_atom_free(fresh);
+    return -1;
+  }
+  return 0;
 }
 
 int ipod_atom_mhit_has_text(ipod_atom track, int type) {

@@ -50,7 +50,8 @@ ipod_atom ipod_atom_new_mhit(void);
 uint32_t ipod_atom_mhit_get_attribute(ipod_atom track, int attribute);
 void ipod_atom_mhit_set_attribute(ipod_atom track, int attribute, uint32_t value);
 ipod_string ipod_atom_mhit_get_text_utf8(ipod_atom track, int type, ipod_string s);
-void ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text);
+/* 0, or -1 (reported; the track unchanged) when the text was not stored. */
+int ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text);
 int ipod_atom_mhit_has_text(ipod_atom track, int type);
 
 /* The text of the track's first data object of that type, without

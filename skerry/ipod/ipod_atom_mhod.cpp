@@ -201,7 +201,10 @@ ipod_atom ipod_atom_new_mhod_string(uint32_t type, const char *text) {
     ipod_atom_free(atom);
     return nullptr;
   }
-  ipod_atom_mhod_string_set(atom, text ? text : "");
+  if (ipod_atom_mhod_string_set(atom, text ? text : "") != 0) {
+    ipod_atom_free(atom);
+    return nullptr;
+  }
   return atom;
 }
 
@@ -219,19 +222,21 @@ ipod_string ipod_atom_mhod_string_get(ipod_atom mhod, ipod_string s) {
   return s;
 }
 
-void ipod_atom_mhod_string_set(ipod_atom mhod, const char *text) {
+int ipod_atom_mhod_string_set(ipod_atom mhod, const char *text) {
   auto *d = static_cast<ipod_atom_mhod_struct *>(ipod_atom_data_of(mhod, IPOD_TAG_MHOD));
-  if (!d || !text || !ipod_atom_mhod_type_is_string(d->type)) return;
+  if (!d || !ipod_atom_mhod_type_is_string(d->type)) return -1;
+  if (!text) return 0;  // nothing to store
   size_t room = ipod_string_utf8_to_utf16_length(text);
   uint16_t *u = static_cast<uint16_t *>(ipod_memory_alloc(room ? room * 2 : 1));
   if (!u) {
     ipod_error("ipod_atom_mhod_string_set(): Cannot allocate text\n");
-    return;
+    return -1;
   }
   size_t written = ipod_string_utf8_to_utf16(text, u, room);
   ipod_memory_free(d->body.string.text);
   d->body.string.text = u;
   d->body.string.length = (uint32_t)(2 * written);
+  return 0;
 }
 
 ipod_atom ipod_atom_new_mhod_url(uint32_t, const char *) {

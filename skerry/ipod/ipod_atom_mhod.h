@@ -55,7 +55,8 @@ uint32_t ipod_atom_mhod_type(ipod_atom mhod);
 
 ipod_atom ipod_atom_new_mhod_string(uint32_t type, const char *text);
 ipod_string ipod_atom_mhod_string_get(ipod_atom mhod, ipod_string s);
-void ipod_atom_mhod_string_set(ipod_atom mhod, const char *text);
+/* 0, or -1 (the old text kept) when the text cannot be stored. */
+int ipod_atom_mhod_string_set(ipod_atom mhod, const char *text);
 ipod_atom ipod_atom_new_mhod_url(uint32_t type, const char *text);
 ipod_string ipod_atom_mhod_url_get(ipod_atom mhod, ipod_string s);
 void ipod_atom_mhod_url_set(ipod_atom mhod, const char *text);

@@ -119,11 +119,16 @@ ipod_atom ipod_atom_mqed_new_preset(ipod_atom root) {
   return preset;
 }
 
-void ipod_atom_mqed_remove_preset(ipod_atom root, ipod_atom preset) {
+int ipod_atom_mqed_remove_preset(ipod_atom root, ipod_atom preset) {
   ipod_atom_mqed_struct *d = root_data(root);
   if (!d) {
     ipod_error("ipod_atom_mqed_remove_preset(): Invalid eq atom\n");
-    return;
+    return -1;
+  }
+  if (ipod_atom_list_index(d->presets, preset) < 0) {
+    ipod_error("ipod_atom_mqed_remove_preset(): Preset not found\n");
+    return -1;
   }
   ipod_atom_list_remove(d->presets, preset);
+  return 0;
 }

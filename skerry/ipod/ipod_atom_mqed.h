@@ -24,7 +24,9 @@ ipod_atom ipod_atom_new_mqed(void);
 uint32_t ipod_atom_mqed_preset_count(ipod_atom root);
 ipod_atom ipod_atom_mqed_get_preset_by_index(ipod_atom root, int index);
 ipod_atom ipod_atom_mqed_new_preset(ipod_atom root);
-void ipod_atom_mqed_remove_preset(ipod_atom root, ipod_atom preset);
+/* Takes the preset out of the list (the caller frees it): 0, or -1 when it
+   is not there. */
+int ipod_atom_mqed_remove_preset(ipod_atom root, ipod_atom preset);
 
 #ifdef __cplusplus
 }

@@ -41,7 +41,11 @@ void ipod_eq_preset_remove(ipod_eq_preset_t preset) {
     ipod_error("ipod_eq_preset_remove(): Bad preset %lx", hex(preset));
     return;
   }
-  ipod_atom_mqed_remove_preset(preset->ipod->presets, preset->preset);
+  // Taken out of the list and freed, as tracks and playlists are; the
+  // handle is no longer valid after this.
+  if (ipod_atom_mqed_remove_preset(preset->ipod->presets, preset->preset) != 0) return;
+  ipod_atom_free(preset->preset);
+  preset->preset = nullptr;
 }
 
 ipod_string ipod_eq_preset_get_text(ipod_eq_preset_t preset, int tag, ipod_string s) {

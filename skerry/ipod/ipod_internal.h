@@ -42,6 +42,11 @@ struct ipod_eq_preset_struct {
   ipod_t ipod;
 };
 
+/* The parts (up to a null) joined into one new string; null, reported
+   under the caller's name, when memory runs out: a path is built whole or
+   not at all. */
+ipod_string ipod_path_join(const char *caller, const char *first, ...);
+
 /* 1 when a location (":iPod_Control:Music:F00:ABCD.mp3") names a file below
    the device's root: it begins with ":" and no part of it is "..". */
 int ipod_location_is_safe(const char *location);
@@ -57,6 +62,14 @@ void ipod_write_shuffle_database(ipod_t ipod, ipod_io_t io);
    leaves either the old or the new file. 0, or -1 (the old file untouched). */
 typedef void (*ipod_file_writer)(ipod_io_t io, void *context);
 int ipod_write_file_safely(const char *path, ipod_file_writer writer, void *context, const char *caller);
+/* The two halves of a safe write, for replacing several files together:
+   the whole new content in a temporary file beside the path (null when it
+   could not be written, reported), then the rename over the old file (0,
+   or -1 with the old file left and the temporary file gone), or dropping it. */
+ipod_string ipod_write_temporary_file(const char *path, ipod_file_writer writer, void *context,
+                                     const char *caller);
+int ipod_replace_with_temporary_file(ipod_string temp, const char *path, const char *caller);
+void ipod_discard_temporary_file(ipod_string temp);
 
 /* For tests: wraps the stream that a safe write writes through (for
    example to make it fail after some calls). */

@@ -31,7 +31,7 @@ ipod_string ipod_track_file_path(ipod_track_t track, const char *caller) {
     return nullptr;
   }
   ipod_string_replace_char(location, ':', '/');
-  ipod_string path = ipod_string_append(ipod_string_new_from(track->ipod->root_path), location);
+  ipod_string path = ipod_path_join(caller, track->ipod->root_path, location, nullptr);
   ipod_string_free(location);
   return path;
 }
@@ -41,15 +41,20 @@ static void folder_name(char *out, size_t room, int k) { snprintf(out, room, "F%
 ipod_string ipod_unique_track_location(ipod_atom_list, ipod_t ipod, const char *extension) {
   if (!ipod || !ipod->root_path) return nullptr;
   if (!extension) extension = ".mp3";
-  ipod_string music = ipod_string_append(ipod_string_new_from(ipod->root_path), "/iPod_Control/Music/");
+  const char *caller = "ipod_unique_track_location";
+  ipod_string music = ipod_path_join(caller, ipod->root_path, "/iPod_Control/Music/", nullptr);
   if (!music) return nullptr;
   char name[16];
   int n = 0;
   while (n < 100) {
     folder_name(name, sizeof name, n);
-    ipod_string folder = ipod_string_append(ipod_string_new_from(music), name);
-    bool exists = folder && ipod_directory_exists(folder);
-    if (folder) ipod_string_free(folder);
+    ipod_string folder = ipod_path_join(caller, music, name, nullptr);
+    if (!folder) {
+      ipod_string_free(music);
+      return nullptr;
+    }
+    bool exists = ipod_directory_exists(folder);
+    ipod_string_free(folder);
     if (!exists) break;
     n++;
   }
@@ -65,13 +70,13 @@ ipod_string ipod_unique_track_location(ipod_atom_list, ipod_t ipod, const char *
     for (int i = 0; i < 4; i++) letters[i] = (char)('A' + random() % 26);
     letters[4] = 0;
     folder_name(name, sizeof name, k);
-    ipod_string candidate = ipod_string_append(ipod_string_append(ipod_string_append(ipod_string_append(ipod_string_new_from(music), name), "/"), letters), extension);
+    ipod_string candidate = ipod_path_join(caller, music, name, "/", letters, extension, nullptr);
     if (!candidate) break;
     bool taken = ipod_file_exists(candidate);
     ipod_string_free(candidate);
     if (taken) continue;
-    result = ipod_string_new_from(":iPod_Control:Music:");
-    result = ipod_string_append(ipod_string_append(ipod_string_append(ipod_string_append(result, name), ":"), letters), extension);
+    result = ipod_path_join(caller, ":iPod_Control:Music:", name, ":", letters, extension, nullptr);
+    if (!result) break;
   }
   ipod_string_free(music);
   return result;

@@ -10,6 +10,7 @@ void *g_ipod_memory_user_data = nullptr;
 
 unsigned long ipod_memory_allocs = 0;
 unsigned long ipod_memory_frees = 0;
+unsigned long ipod_memory_failures = 0;
 
 void ipod_memory_set_funcs(ipod_memory_alloc_func alloc_func, ipod_memory_realloc_func realloc_func,
                            ipod_memory_free_func free_func, void *user_data) {
@@ -23,6 +24,7 @@ void *ipod_memory_alloc(size_t size) {
   void *p = g_ipod_memory_alloc_func ? g_ipod_memory_alloc_func(size, g_ipod_memory_user_data)
                                      : std::malloc(size);
   if (p) ipod_memory_allocs++;
+  else ipod_memory_failures++;
   return p;
 }
 
@@ -34,6 +36,7 @@ void *ipod_memory_realloc(void *pointer, size_t size) {
   // as freed then (a request for zero bytes does release it).
   if (pointer && (p || size == 0)) ipod_memory_frees++;
   if (p) ipod_memory_allocs++;
+  else if (size) ipod_memory_failures++;
   return p;
 }
 

@@ -20,6 +20,9 @@ extern void *g_ipod_memory_user_data;
 
 extern unsigned long ipod_memory_allocs;
 extern unsigned long ipod_memory_frees;
+/* Requests that found no memory: a step that sees this grow knows that
+   something it built may be incomplete. */
+extern unsigned long ipod_memory_failures;
 
 /* Installs the hooks; a null hook restores the system allocator for it. */
 void ipod_memory_set_funcs(ipod_memory_alloc_func alloc_func,

@@ -47,7 +47,7 @@ static void remove_leftovers(const char *path) {
     const char *e = entry->d_name;
     if (std::strlen(e) == name_length + marker_length + 6 && std::strncmp(e, name, name_length) == 0 &&
         std::strncmp(e + name_length, temp_marker, marker_length) == 0) {
-      ipod_string leftover = ipod_string_append(ipod_string_append(ipod_string_new_from(folder), "/"), e);
+      ipod_string leftover = ipod_path_join("ipod_write_file_safely", folder, "/", e, nullptr);
       if (leftover) {
         unlink(leftover);
         ipod_string_free(leftover);
@@ -58,15 +58,19 @@ static void remove_leftovers(const char *path) {
   ipod_string_free(folder);
 }
 
-int ipod_write_file_safely(const char *path, ipod_file_writer writer, void *context, const char *caller) {
+ipod_string ipod_write_temporary_file(const char *path, ipod_file_writer writer, void *context,
+                                     const char *caller) {
   remove_leftovers(path);
-  ipod_string temp = ipod_string_append(ipod_string_append(ipod_string_new_from(path), temp_marker), "XXXXXX");
-  if (!temp) return -1;
+  ipod_string temp = ipod_path_join(caller, path, temp_marker, "XXXXXX", nullptr);
+  if (!temp) {
+    ipod_error("%s(): Can't write %s, left unchanged\n", caller, path);
+    return nullptr;
+  }
   int fd = mkstemp(temp);
   if (fd < 0) {
     ipod_error("%s(): Can't write %s (%s)\n", caller, path, std::strerror(errno));
     ipod_string_free(temp);
-    return -1;
+    return nullptr;
   }
   struct stat old;
   fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
@@ -87,13 +91,34 @@ int ipod_write_file_safely(const char *path, ipod_file_writer writer, void *cont
     ok = fclose(file) == 0 && ok;
   else
     close(fd);
-  if (ok && rename(temp, path) != 0) ok = false;
   if (!ok) {
     ipod_error("%s(): Can't write %s, left unchanged\n", caller, path);
+    unlink(temp);
+    ipod_string_free(temp);
+    return nullptr;
+  }
+  return temp;
+}
+
+int ipod_replace_with_temporary_file(ipod_string temp, const char *path, const char *caller) {
+  bool ok = rename(temp, path) == 0;
+  if (!ok) {
+    ipod_error("%s(): Can't write %s (%s), left unchanged\n", caller, path, std::strerror(errno));
     unlink(temp);
   } else {
     sync_folder_of(path);
   }
   ipod_string_free(temp);
   return ok ? 0 : -1;
+}
+
+void ipod_discard_temporary_file(ipod_string temp) {
+  if (!temp) return;
+  unlink(temp);
+  ipod_string_free(temp);
+}
+
+int ipod_write_file_safely(const char *path, ipod_file_writer writer, void *context, const char *caller) {
+  ipod_string temp = ipod_write_temporary_file(path, writer, context, caller);
+  return temp ? ipod_replace_with_temporary_file(temp, path, caller) : -1;
 }

@@ -111,12 +111,16 @@ ipod_string ipod_track_get_text(ipod_track_t track, int tag, ipod_string s) {
 int ipod_track_set_text(ipod_track_t track, int tag, const char *text) {
   if (!valid(track)) {
     ipod_error("ipod_track_set_text(): Bad track %lx\n", hex(track));
-    return 1;
+    return 0;
   }
-  if (tag == IPOD_FULL_PATH)
+  if (tag == IPOD_FULL_PATH) {
     ipod_error("ipod_track_set_text(): Tag %d is read-only\n", tag);
-  else
-    ipod_atom_mhit_set_text_utf8(track->track, tag, text);
+  } else if (ipod_atom_mhit_set_text_utf8(track->track, tag, text) != 0) {
+    // A dropped change must not pass for a made one.
+    ipod_error("ipod_track_set_text(): Cannot set text %d of track %lu\n", tag,
+               (unsigned long)ipod_atom_mhit_get_attribute(track->track, IPOD_TRACK_ID));
+    return 0;
+  }
   track->ipod->dirty = 1;
   return 1;
 }
@@ -154,8 +158,9 @@ int ipod_track_upload(ipod_track_t track, const char *local_file, ipod_file_tran
     ipod_string location =
         ipod_unique_track_location_wrapper(track->ipod, ipod_extension_of(local_file, ".mp3"));
     if (!location) return -1;
-    ipod_atom_mhit_set_text_utf8(track->track, 2, location);
+    int stored = ipod_atom_mhit_set_text_utf8(track->track, 2, location);
     ipod_string_free(location);
+    if (stored != 0) return -1;
   }
   ipod_string path = ipod_track_file_path(track, "ipod_track_upload");
   if (!path) return -1;

@@ -83,9 +83,20 @@ ipod_track_t ipod_track_add_from(ipod_t ipod, const char *path) {
   // in a folder name for one.
   ipod_string location = ipod_unique_track_location_wrapper(ipod, extension);
   if (!location) return nullptr;
+  // A tag that could not be read for want of memory would be dropped
+  // without a word: such an import fails as a whole.
+  unsigned long failures = ipod_memory_failures;
   ipod_track_t track = parse_file(ipod, path, parse, caller);
-  if (track) ipod_track_set_text(track, IPOD_LOCATION, location);
+  if (track && ipod_track_set_text(track, IPOD_LOCATION, location) != 1) {
+    discard(track);
+    track = nullptr;
+  }
   ipod_string_free(location);
+  if (track && ipod_memory_failures != failures) {
+    ipod_error("ipod_track_add_from(): Out of memory while reading %s\n", path);
+    discard(track);
+    track = nullptr;
+  }
   if (!track) return nullptr;
 
   // Neither frames nor a movie header: not audio of that kind.
@@ -96,9 +107,10 @@ ipod_track_t ipod_track_add_from(ipod_t ipod, const char *path) {
     return nullptr;
   }
 
-  ipod_string title = ipod_track_get_text(track, IPOD_TITLE, nullptr);
-  if (title && !title[0]) ipod_track_set_text(track, IPOD_TITLE, name);
-  if (title) ipod_string_free(title);
+  if (!ipod_track_has_text(track, IPOD_TITLE) && ipod_track_set_text(track, IPOD_TITLE, name) != 1) {
+    discard(track);
+    return nullptr;
+  }
 
   // A failed copy (its own message says why) must not leave a track whose
   // file is missing; removing the track deletes what was copied.

@@ -102,7 +102,6 @@ TEST(FlushSafety, FailingWritesLeaveTheOldDatabase) {
   ipod_track_t t = ipod_track_get_by_index(ipod, 3);
   ipod_track_set_text(t, IPOD_TITLE, "Changed");
   ipod_track_free(t);
-  Bytes changed;
   // Count the writes of a whole flush (database and shuffle file) on a copy.
   {
     DeviceFolder scratch;
@@ -115,7 +114,6 @@ TEST(FlushSafety, FailingWritesLeaveTheOldDatabase) {
     ipod_track_free(o);
     ASSERT_EQ(ipod_flush(other), 0);
     ipod_free(other);
-    changed = read_file(scratch.database());
   }
   long total = fail.writes;
   ASSERT_GT(total, 50);
@@ -125,9 +123,9 @@ TEST(FlushSafety, FailingWritesLeaveTheOldDatabase) {
     fail.writes = 0;
     int result = ipod_flush(ipod);
     Bytes now = read_file(folder.database());
-    // The database is the old one or the new one, never anything between
-    // (a failure while writing the shuffle file comes after the database).
-    EXPECT_TRUE(now == original || now == changed);
+    // A failed flush leaves the old database, whichever of the two files
+    // was being written when it failed.
+    EXPECT_TRUE(now == original);
     EXPECT_NE(result, 0);
     EXPECT_TRUE(errors.contains("ipod_flush(): Can't write "));
     // Always one whole database and no temporary file left behind.
@@ -137,7 +135,6 @@ TEST(FlushSafety, FailingWritesLeaveTheOldDatabase) {
     EXPECT_EQ(ipod_track_count(check), 6u);
     ipod_free(check);
     EXPECT_EQ(files_in(folder.dir / "iPod_Control/iTunes").size(), 2u);
-    if (now != original) write_file(folder.database(), original);  // start over
   }
   g_ipod_write_stream_wrapper = nullptr;
   g_ipod_write_stream_wrapper_data = nullptr;

@@ -292,11 +292,16 @@ TEST(Presets, ThroughHandles) {
   EXPECT_EQ(ipod_eq_preset_get_attribute(p, 5005), -150);
   ipod_eq_preset_set_attribute(p, 5005, 12);
   EXPECT_EQ(ipod_eq_preset_get_attribute(p, 5005), 12);
+  // A removed preset is freed with its entry (the leak checker and the
+  // counters see it), and its handle is spent.
+  unsigned long atoms = ipod_atom_allocs - ipod_atom_frees;
   ipod_eq_preset_t added = ipod_eq_preset_add(d.ipod);
   EXPECT_EQ(ipod_eq_preset_count(d.ipod), 23u);
   ipod_eq_preset_remove(added);
   EXPECT_EQ(ipod_eq_preset_count(d.ipod), 22u);
-  ipod_atom_free(*reinterpret_cast<ipod_atom *>(added));  // removed presets are the caller's
+  EXPECT_EQ(ipod_atom_allocs - ipod_atom_frees, atoms);
+  ipod_eq_preset_remove(added);
+  EXPECT_TRUE(d.errors.contains("ipod_eq_preset_remove(): Bad preset"));
   ipod_eq_preset_free(added);
   ipod_eq_preset_free(p);
   EXPECT_EQ(ipod_eq_preset_get_attribute(nullptr, 5000), 0);
