@@ -1,7 +1,9 @@
 /* A read-only image of a whole database file, shared by the atoms read from
    it: tracks keep pointing into it instead of copying their bytes, so that
-   opening a large database touches little memory. The file is mapped where
-   the system can, else read into a block from the library allocator. */
+   opening a large database costs one read and one block. The file is read
+   into a block of the library's own, never mapped: a mapped file that
+   another program shortens (or a device that goes away) would kill the
+   process at the next touch of a page that is no longer there. */
 #ifndef IPOD_IMAGE_H
 #define IPOD_IMAGE_H
 
@@ -15,7 +17,6 @@ typedef struct ipod_image_struct {
   const unsigned char *data;
   uint32_t size;
   uint32_t references;
-  int mapped;
 } ipod_image_struct;
 
 typedef ipod_image_struct *ipod_image_t;

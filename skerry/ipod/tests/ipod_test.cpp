@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "device_fixture.h"
 #include "ipod.h"
@@ -445,4 +447,46 @@ TEST(Device, AllocationFailuresWhileOpeningAndWriting) {
     write_file(folder.database(), original);
   }
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
+}
+
+// Another program (or a detached remote iPod) may shorten the database file
+// while it is open: reading every track afterwards must not kill the process.
+TEST(Device, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
+  for (double keep : {0.5, 0.0}) {
+    SCOPED_TRACE(keep);
+    DeviceFolder folder;
+    {
+      ErrorCapture quiet;
+      ipod_t ipod = ipod_new(folder.root().c_str());
+      for (int i = 0; i < 400; i++)
+        add_track(ipod, ("Title " + std::to_string(i)).c_str(), ":iPod_Control:Music:F00:ABCD.mp3");
+      ASSERT_EQ(ipod_flush(ipod), 0);
+      ipod_free(ipod);
+    }
+    pid_t child = fork();
+    if (child == 0) {
+      ErrorCapture quiet;
+      ipod_t ipod = ipod_new(folder.root().c_str());
+      if (!ipod) _exit(2);
+      off_t size = (off_t)read_file(folder.database()).size();
+      if (truncate(folder.database().c_str(), (off_t)(size * keep)) != 0) _exit(3);
+      int wrong = 0;
+      for (uint32_t i = 0; i < ipod_track_count(ipod); i++) {
+        ipod_track_t t = ipod_track_get_by_index(ipod, (int)i);
+        for (int tag : {IPOD_TITLE, IPOD_ARTIST, IPOD_ALBUM, IPOD_LOCATION, IPOD_FULL_PATH})
+          text_of(t, tag);
+        ipod_track_get_attribute(t, IPOD_TRACK_ID);
+        if (text_of(t, IPOD_TITLE) != "Title " + std::to_string(i)) wrong++;
+        ipod_track_free(t);
+      }
+      ipod_flush(ipod);
+      ipod_free(ipod);
+      _exit(wrong ? 4 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    // What was read at opening stays readable.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
