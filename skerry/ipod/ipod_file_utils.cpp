@@ -1,5 +1,6 @@
 #include "ipod_file_utils.h"
 #include "ipod_error.h"
+#include "ipod_internal.h"
 #include "ipod_memory.h"
 
 #include <algorithm>
@@ -44,6 +45,13 @@ int ipod_copy_file(const char *source, const char *destination, ipod_file_transf
     std::fclose(in);
     return -1;
   }
+  return ipod_copy_open_files(in, source, out, destination, progress, user_data);
+}
+
+int ipod_copy_open_files(FILE *in, const char *source, FILE *out, const char *destination,
+                         ipod_file_transfer_func progress, void *user_data) {
+  struct stat st;
+  uint64_t total = fstat(fileno(in), &st) == 0 ? (uint64_t)st.st_size : 0;
   // Progress is reported every 16 KiB, as callers expect, but the bytes move
   // in larger blocks: a system call per 16 KiB would dominate the copy.
   const size_t progress_step = 16384;
@@ -54,7 +62,7 @@ int ipod_copy_file(const char *source, const char *destination, ipod_file_transf
     ipod_error("ipod_copy_file(): Cannot allocate copy buffer\n");
     result = -1;
   } else {
-    uint64_t total = (uint64_t)st.st_size, done = 0;
+    uint64_t done = 0;
     if (progress) progress(0, total, user_data);
     size_t n;
     while ((n = std::fread(block, 1, chunk, in)) > 0) {

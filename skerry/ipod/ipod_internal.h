@@ -3,6 +3,8 @@
 #ifndef IPOD_INTERNAL_H
 #define IPOD_INTERNAL_H
 
+#include <stdio.h>
+
 #include "ipod.h"
 #include "ipod_atom.h"
 #include "ipod_io.h"
@@ -48,8 +50,21 @@ struct ipod_eq_preset_struct {
 ipod_string ipod_path_join(const char *caller, const char *first, ...);
 
 /* 1 when a location (":iPod_Control:Music:F00:ABCD.mp3") names a file below
-   the device's root: it begins with ":" and no part of it is "..". */
+   the device's music folders: it begins with ":iPod_Control:Music:" (in any
+   case, as on FAT) and no part of it is empty, "." or "..". */
 int ipod_location_is_safe(const char *location);
+/* The track's file opened (open(2) flags) below the device's root without
+   following a link at any step; -1 (reported under the caller's name) for
+   an unsafe location, a link, or anything but a regular file. */
+int ipod_track_file_open(ipod_track_t track, int flags, const char *caller);
+/* Deletes the track's file the same way (a link is removed, never what it
+   points to); 0, or -1. */
+int ipod_track_file_delete(ipod_track_t track, const char *caller);
+
+/* Copies one open file into another and closes both, as ipod_copy_file
+   does (the names are for its reports). 0, or -1. */
+int ipod_copy_open_files(FILE *in, const char *source, FILE *out, const char *destination,
+                         ipod_file_transfer_func progress, void *user_data);
 /* root + location with ":" turned into "/"; null (reported under the
    caller's name) when the track has no location or an unsafe one. */
 ipod_string ipod_track_file_path(ipod_track_t track, const char *caller);

@@ -8,19 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-int ipod_location_is_safe(const char *location) {
-  if (!location || location[0] != ':' || !location[1]) return 0;
-  // Both ":" and "/" separate parts once the location is a path.
-  const char *part = location + 1;
-  while (true) {
-    size_t n = std::strcspn(part, ":/");
-    if (n == 2 && part[0] == '.' && part[1] == '.') return 0;
-    if (!part[n]) break;
-    part += n + 1;
-  }
-  return 1;
-}
-
 ipod_string ipod_track_file_path(ipod_track_t track, const char *caller) {
   ipod_string location = ipod_atom_mhit_get_text_utf8(track->track, 2, nullptr);
   if (!location) return nullptr;

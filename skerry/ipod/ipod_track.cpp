@@ -6,6 +6,10 @@
 #include "ipod_atom_mhit.h"
 #include "ipod_internal.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 static bool valid(ipod_track_t track) { return track && track->track && track->ipod; }
 static unsigned long hex(const void *p) { return (unsigned long)(uintptr_t)p; }
 
@@ -83,12 +87,8 @@ void ipod_track_remove(ipod_track_t track) {
     return;
   }
   // An unsafe location is reported and its file left alone; the entry goes.
-  ipod_string path = ipod_track_file_path(track, "ipod_track_remove");
+  ipod_track_file_delete(track, "ipod_track_remove");
   ipod_atom_list_remove_index(tracks, index);
-  if (path) {
-    ipod_delete_file(path);
-    ipod_string_free(path);
-  }
   ipod_atom_free(track->track);
   track->track = nullptr;
   track->ipod->dirty = 1;
@@ -162,11 +162,19 @@ int ipod_track_upload(ipod_track_t track, const char *local_file, ipod_file_tran
     ipod_string_free(location);
     if (stored != 0) return -1;
   }
-  ipod_string path = ipod_track_file_path(track, "ipod_track_upload");
-  if (!path) return -1;
-  int result = ipod_copy_file(local_file, path, progress, user_data);
-  ipod_string_free(path);
-  return result;
+  FILE *in = local_file ? std::fopen(local_file, "rb") : nullptr;
+  if (!in) {
+    ipod_error("ipod_copy_file(): Can't open %s\n", local_file ? local_file : "(null)");
+    return -1;
+  }
+  int fd = ipod_track_file_open(track, O_WRONLY | O_CREAT | O_TRUNC, "ipod_track_upload");
+  FILE *out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!out) {
+    if (fd >= 0) close(fd);
+    std::fclose(in);
+    return -1;
+  }
+  return ipod_copy_open_files(in, local_file, out, "the track's file", progress, user_data);
 }
 
 int ipod_track_download(ipod_track_t track, const char *local_file, ipod_file_transfer_func progress,
@@ -175,9 +183,17 @@ int ipod_track_download(ipod_track_t track, const char *local_file, ipod_file_tr
     ipod_error("ipod_track_download(): Bad track %lx\n", hex(track));
     return -1;
   }
-  ipod_string path = ipod_track_file_path(track, "ipod_track_download");
-  if (!path) return -1;
-  int result = ipod_copy_file(path, local_file, progress, user_data);
-  ipod_string_free(path);
-  return result;
+  int fd = ipod_track_file_open(track, O_RDONLY, "ipod_track_download");
+  FILE *in = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (!in) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  FILE *out = local_file ? std::fopen(local_file, "wb") : nullptr;
+  if (!out) {
+    ipod_error("ipod_copy_file(): Can't write %s\n", local_file ? local_file : "(null)");
+    std::fclose(in);
+    return -1;
+  }
+  return ipod_copy_open_files(in, "the track's file", out, local_file, progress, user_data);
 }

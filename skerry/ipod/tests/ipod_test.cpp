@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -489,4 +490,38 @@ TEST(Device, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
     // What was read at opening stays readable.
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+}
+
+// Track files live in the music folders and are never reached through a
+// link: a folder used as a device may hold links out of it, and a location
+// may name the database itself.
+TEST(Tracks, LinksAndPlacesOutsideTheMusicFoldersAreRefused) {
+  OpenDevice d(1);
+  TempDir outside;
+  write_file(outside / "victim.mp3", {1, 2, 3});
+  std::filesystem::create_directory_symlink(outside.path, d.folder.dir / "iPod_Control/Music/F01");
+  std::filesystem::create_symlink(outside / "victim.mp3", d.folder.dir / "iPod_Control/Music/F00/link.mp3");
+  write_file(d.folder.dir / "song.mp3", {7, 7});
+  ASSERT_EQ(ipod_flush(d.ipod), 0);
+  Bytes database = read_file(d.folder.database());
+  const char *refused[] = {":iPod_Control:Music:F01:victim.mp3", ":iPod_Control:Music:F00:link.mp3",
+                           ":iPod_Control:iTunes:iTunesDB", ":iPod_Control:Music:F00", ":iPod_Control:Music::x.mp3"};
+  for (const char *location : refused) {
+    SCOPED_TRACE(location);
+    add_track(d.ipod, "x", location);
+    ipod_track_t t = ipod_track_get_by_index(d.ipod, (int)ipod_track_count(d.ipod) - 1);
+    EXPECT_EQ(ipod_track_download(t, (d.folder.dir / "copy").c_str(), nullptr, nullptr), -1);
+    EXPECT_EQ(ipod_track_upload(t, (d.folder.dir / "song.mp3").c_str(), nullptr, nullptr), -1);
+    ipod_track_remove(t);
+    ipod_track_free(t);
+    EXPECT_EQ(read_file(outside / "victim.mp3"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(read_file(d.folder.database()), database);
+    EXPECT_FALSE(std::filesystem::exists(d.folder.dir / "copy"));
+  }
+  // The same name in any case is the same place on FAT.
+  add_track(d.ipod, "y", ":ipod_control:music:F00:SAME.mp3");
+  ipod_track_t t = ipod_track_get_by_index(d.ipod, (int)ipod_track_count(d.ipod) - 1);
+  EXPECT_EQ(ipod_track_upload(t, (d.folder.dir / "song.mp3").c_str(), nullptr, nullptr), -1);  // no such folder here
+  EXPECT_EQ(text_of(t, IPOD_FULL_PATH), d.folder.root() + "/ipod_control/music/F00/SAME.mp3");
+  ipod_track_free(t);
 }

@@ -129,12 +129,12 @@ TEST_F(AddFrom, RefusedFilesLeaveNoTrackAndNoFile) {
 
 TEST_F(AddFrom, AFailedCopyRemovesTheTrackAgain) {
   Device broken(0);
-  // The only music folder is one where no file can be created.
+  // The only music folder is a link out of the device, never followed.
   make_dirs(broken.dir / "iPod_Control/Music");
   std::filesystem::create_directory_symlink("/proc", broken.dir / "iPod_Control/Music/F00");
   write_file(local / "song.mp3", tagged_mp3());
   EXPECT_EQ(ipod_track_add_from(broken.ipod, (local / "song.mp3").c_str()), nullptr);
-  EXPECT_TRUE(errors.contains("ipod_copy_file(): Can't write " + broken.dir.path + "/iPod_Control/Music/F00/"));
+  EXPECT_TRUE(errors.contains("ipod_track_upload(): Can't reach the folder of :iPod_Control:Music:F00:"));
   EXPECT_EQ(ipod_track_count(broken.ipod), 0u);
 
   Device no_folders(0);
