@@ -96,6 +96,26 @@ bool write_all(int fd, const unsigned char *data, size_t count)
     return true;
 }
 
+// True when the path lies inside the root once links are resolved (for a
+// file still to be made, its folder): a folder used as a device may hold
+// links out of it, and the database's locations are anybody's.
+bool resolves_inside(const std::string &root, const std::string &path, bool file_exists)
+{
+    std::string target = path;
+    if (!file_exists) {
+        size_t slash = target.rfind('/');
+        target = slash == std::string::npos ? "." : target.substr(0, slash);
+    }
+    char *real_root = realpath(root.c_str(), nullptr);
+    char *real_target = realpath(target.c_str(), nullptr);
+    bool inside = real_root && real_target &&
+                  std::strncmp(real_target, real_root, std::strlen(real_root)) == 0 &&
+                  real_target[std::strlen(real_root)] == '/';
+    std::free(real_root);
+    std::free(real_target);
+    return inside;
+}
+
 // Gives a track its place on the target.  False (reported) when the place
 // cannot be named within the room for a path.
 bool choose_destination(transfer_item *item)
@@ -140,13 +160,18 @@ bool start_file(transfer_item *item)
         pz_error("Destination path too long: %s\n", item->destination_path);
         return false;
     }
-    t.srcFile = open(item->source_path, O_RDONLY);
+    if (item->track && (!resolves_inside(root_of(t.trans_list_src_ipod), item->source_path, true) ||
+                        !resolves_inside(root_of(t.trans_list_dst_ipod), item->destination_path, false))) {
+        pz_error("Not copied, leads out of its iPod: %s\n", item->source_path);
+        return false;
+    }
+    t.srcFile = open(item->source_path, O_RDONLY | (item->track ? O_NOFOLLOW : 0));
     if (t.srcFile < 0 || fstat(t.srcFile, &st) != 0) {
         close_fd(t.srcFile);
         pz_error("Could not open %s for reading\n", item->source_path);
         return false;
     }
-    t.dstFile = open(item->destination_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    t.dstFile = open(item->destination_path, O_WRONLY | O_CREAT | O_TRUNC | (item->track ? O_NOFOLLOW : 0), 0644);
     if (t.dstFile < 0) {
         close_fd(t.srcFile);
         pz_error("Could not open %s for writing\n", item->destination_path);

@@ -167,6 +167,8 @@ TEST_F(Transfer, FailuresEndTheTransferAndLeaveNoUnlistedFile)
     const std::vector<Case> cases = {
         {"empty file", {{"Empty", "Z", "Alb", 0}, {"Next", "Z", "Alb", 10}}, "Zero bytes read!\n", 0},
         {"missing file", {{"Gone", "Z", "Alb", 10}}, "Cannot stat ", 0},
+        // A folder used as a device may hold links; none is followed out.
+        {"file linked out of the device", {{"Linked", "Z", "Alb", 10}}, "Not copied, leads out of its iPod: ", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +177,12 @@ TEST_F(Transfer, FailuresEndTheTransferAndLeaveNoUnlistedFile)
         connect_remote(c.songs);
         if (std::string(c.name) == "missing file")
             fs::remove(tracks_on(root / "remote")[0].path);
+        if (std::string(c.name) == "file linked out of the device") {
+            std::ofstream(root / "outside.mp3") << "private";
+            fs::path file = tracks_on(root / "remote")[0].path;
+            fs::remove(file);
+            fs::create_symlink(root / "outside.mp3", file);
+        }
         transfer_album("Alb");
         run_transfer();
         EXPECT_EQ(status(), 2);
