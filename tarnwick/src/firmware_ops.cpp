@@ -111,7 +111,8 @@ bool FirmwareBuild::addRawImage(FILE* output, FILE* image, bool verbose) {
     return true;
 }
 
-bool FirmwareBuild::finish(FILE* output, FILE* loader, uint32_t masterRevision, bool verbose) {
+bool FirmwareBuild::finish(FILE* output, FILE* loader, uint32_t masterRevision, bool verbose,
+                           FILE* resource) {
     const uint32_t loaderOffset = alignUp(runningOffset_);
     const auto loaderLength = fileLength(loader);
     if (!loaderLength) return false;
@@ -164,33 +165,31 @@ bool FirmwareBuild::finish(FILE* output, FILE* loader, uint32_t masterRevision, 
     if (!writeEntry(master_, output, kDirectoryOffset, 0)) return false;
     if (verbose) printEntry(master_, "Master image: ");
 
-    if (group_.videoBuild && !addResourceImage(output, verbose)) return false;
+    if (group_.videoBuild) {
+        FILE* named = resource ? nullptr : std::fopen(kResourceImageName, "rb");
+        if (!resource && !named) {
+            std::fprintf(stderr, "Cannot open firmware image file %s\n", kResourceImageName);
+            return false;
+        }
+        const bool ok = addResourceImage(output, resource ? resource : named, verbose);
+        if (named) std::fclose(named);
+        if (!ok) return false;
+    }
     return std::fflush(output) == 0;
 }
 
-bool FirmwareBuild::addResourceImage(FILE* output, bool verbose) {
-    FILE* resource = std::fopen(kResourceImageName, "rb");
-    if (!resource) {
-        std::fprintf(stderr, "Cannot open firmware image file %s\n", kResourceImageName);
-        return false;
-    }
+bool FirmwareBuild::addResourceImage(FILE* output, FILE* resource, bool verbose) {
     ImageEntry entry;
-    bool ok = readEntry(entry, resource, 0, 0);
-    if (ok) {
-        const uint32_t place = alignUp(kMasterDevOffset + master_.len);
-        entry.devOffset = place + 512;
-        const auto sum = seekTo(output, imageStart(entry, kVersionWithShiftedImages))
-                             ? copySum(resource, output, entry.len, kExtractedDataOffset)
-                             : std::nullopt;
-        ok = sum.has_value();
-        if (ok) {
-            entry.chksum = *sum;
-            ok = writeEntry(entry, output, kDirectoryOffset, 1);
-            if (ok && verbose) printEntry(entry, "rsrc image: ");
-        }
-    }
-    std::fclose(resource);
-    return ok;
+    if (!readEntry(entry, resource, 0, 0)) return false;
+    const uint32_t place = alignUp(kMasterDevOffset + master_.len);
+    entry.devOffset = place + 512;
+    if (!seekTo(output, imageStart(entry, kVersionWithShiftedImages))) return false;
+    const auto sum = copySum(resource, output, entry.len, kExtractedDataOffset);
+    if (!sum) return false;
+    entry.chksum = *sum;
+    if (!writeEntry(entry, output, kDirectoryOffset, 1)) return false;
+    if (verbose) printEntry(entry, "rsrc image: ");
+    return true;
 }
 
 }  // namespace tarnwick

@@ -17,6 +17,9 @@ constexpr uint32_t kMasterDevOffset = 0x4400;
 constexpr long kLoaderTableOffset = 0x100;
 constexpr int kMaxChainedImages = 5;
 constexpr const char* kResourceImageName = "apple_sw_5g_rcsc.bin";
+// Entry ids are four characters read as a big-endian word: "osos" is the
+// vendor's operating system image, "rsrc" the video models' resource image.
+constexpr uint32_t kResourceImageId = 0x72737263;   // "rsrc"
 
 // Extracts image `number` of `firmware` into `output`: its entry at offset 0,
 // its bytes at offset 512. Prints the failure and returns false.
@@ -36,13 +39,17 @@ public:
     // Each prints the failure and returns false.
     bool addExtractedImage(FILE* output, FILE* image, bool verbose);
     bool addRawImage(FILE* output, FILE* image, bool verbose);
-    bool finish(FILE* output, FILE* loader, uint32_t masterRevision, bool verbose);
+    // A video build takes its resource image (an extracted image file) from
+    // `resource`, or from the file kResourceImageName in the current folder
+    // when `resource` is null.
+    bool finish(FILE* output, FILE* loader, uint32_t masterRevision, bool verbose,
+                FILE* resource = nullptr);
 
     int chainedCount() const { return int(images_.size()); }
 
 private:
     uint32_t nextImageOffset() const;
-    bool addResourceImage(FILE* output, bool verbose);
+    bool addResourceImage(FILE* output, FILE* resource, bool verbose);
 
     GenerationGroup group_;
     ImageEntry master_;
