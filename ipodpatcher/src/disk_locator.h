@@ -1,0 +1,19 @@
+// Where the disks and files named on the command line are on this host.
+#pragma once
+
+#include <string>
+
+namespace ipodpatcher {
+
+// The host path of a path argument (a Windows path goes through the drive map).
+std::string hostPath(const std::string& argument);
+
+// The host path of \\.\PHYSICALDRIVE<number>. Throws a Failure when there is
+// no such disk.
+std::string diskOfNumber(int number);
+
+// The first disk that is an iPod whose partition table is an iPod's. Throws
+// a Failure when there is none.
+std::string firstIpodDisk();
+
+}  // namespace ipodpatcher

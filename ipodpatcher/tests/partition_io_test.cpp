@@ -1,0 +1,105 @@
+// Reading the firmware partition into a file and writing a file back.
+#include <gtest/gtest.h>
+
+#include "sample_firmware.h"
+#include "test_disk.h"
+
+using namespace tarnwick::sample;
+
+namespace {
+
+DiskLayout layoutWithSectors(unsigned sectorSize) {
+    DiskLayout layout;
+    layout.sectorSize = sectorSize;
+    if (sectorSize == 2048) {
+        layout.firmwareStart = 16;
+        layout.firmwareSectors = 512;
+        layout.musicSectors = 16;
+    }
+    return layout;
+}
+
+class RoundTrip : public ::testing::TestWithParam<unsigned> {};
+
+}  // namespace
+
+TEST_P(RoundTrip, ReadGivesThePartitionAndWritingItBackRestoresAWipedOne) {
+    const DiskLayout layout = layoutWithSectors(GetParam());
+    const std::vector<std::string> disk =
+        GetParam() == 512 ? std::vector<std::string>{"--disk", "disk.img"}
+                          : std::vector<std::string>{"--disk", "disk.img", "--sector-size", "2048"};
+    auto withDisk = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), disk.begin(), disk.end());
+        return args;
+    };
+    DiskFolder folder;
+    const Bytes original = makeDisk(layout, vendorFirmware(3, 50000));
+    writeFile(folder.file("disk.img"), original);
+
+    ToolRun run = folder.patcher(withDisk({"-r", "backup.bin"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(folder.file("backup.bin")), partitionOf(original, layout));
+
+    Bytes wiped = original;
+    std::fill_n(wiped.begin() + long(layout.firmwareOffset()), layout.firmwareSize(), 0);
+    writeFile(folder.file("disk.img"), wiped);
+    run = folder.patcher(withDisk({"-w", "backup.bin"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder.file("disk.img")), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(SectorSizes, RoundTrip, ::testing::Values(512u, 2048u));
+
+TEST(SectorSize, OfA2048ByteSectorImageReadAs512IsRefused) {
+    DiskFolder folder;
+    const DiskLayout layout = layoutWithSectors(2048);
+    writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(3, 50000)));
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "-r", "backup.bin"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ipodpatcher: the firmware partition of disk.img holds no iPod firmware "
+                       "(no firmware header at 0x100)\n");
+}
+
+TEST(Write, OfAShorterFileKeepsTheRestOfThePartitionAndEverythingOutside) {
+    DiskFolder folder;
+    const DiskLayout layout;
+    const Bytes before = makeDisk(layout, vendorFirmware(3, 200000));
+    writeFile(folder.file("disk.img"), before);
+    const Bytes firmware = vendorFirmware(2, 30000);
+    writeFile(folder.file("fw.bin"), firmware);
+
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "-w", "fw.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes after = readFile(folder.file("disk.img"));
+    Bytes expected = partitionOf(before, layout);
+    std::copy(firmware.begin(), firmware.end(), expected.begin());
+    EXPECT_EQ(partitionOf(after, layout), expected);
+    EXPECT_EQ(outsidePartitionOf(after, layout), outsidePartitionOf(before, layout));
+}
+
+TEST(Write, OfAFileLargerThanThePartitionIsRefusedBeforeWriting) {
+    DiskFolder folder;
+    const DiskLayout layout;
+    const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
+    writeFile(folder.file("disk.img"), before);
+    const Bytes firmware = vendorFirmware(3, layout.firmwareSize());
+    writeFile(folder.file("fw.bin"), firmware);
+
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "-w", "fw.bin"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ipodpatcher: fw.bin (" + std::to_string(firmware.size()) +
+                           " bytes) does not fit the firmware partition of disk.img (" +
+                           std::to_string(layout.firmwareSize()) + " bytes)\n");
+    EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}
+
+TEST(Read, RefusesToReadTheDiskIntoItself) {
+    DiskFolder folder;
+    const Bytes before = makeDisk(DiskLayout{}, vendorFirmware(3, 20000));
+    writeFile(folder.file("disk.img"), before);
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "-r", "./disk.img"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ipodpatcher: ./disk.img is the disk itself; choose another file to read into\n");
+    EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}

@@ -1,0 +1,74 @@
+// Disk images for the partition tool's tests: an MBR, a firmware partition
+// and a small music partition, in a temporary folder; and a way to run the
+// built tool (and tarnwick, the reference for the builds) in that folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+struct DiskLayout {
+    unsigned sectorSize = 512;
+    uint32_t firmwareStart = 63;      // in sectors
+    uint32_t firmwareSectors = 2048;
+    uint32_t musicSectors = 64;
+    uint8_t firmwareType = 0;
+    uint8_t musicType = 0x0B;
+
+    uint64_t firmwareOffset() const { return uint64_t(firmwareStart) * sectorSize; }
+    uint64_t firmwareSize() const { return uint64_t(firmwareSectors) * sectorSize; }
+    uint64_t diskSize() const { return firmwareOffset() + firmwareSize() + uint64_t(musicSectors) * sectorSize; }
+};
+
+// The 512-byte MBR of a layout.
+Bytes makeMbr(const DiskLayout& layout);
+
+// A disk image: the MBR, filler bytes between the MBR and the partition and
+// in the music partition, and `firmware` at the start of a firmware
+// partition whose remaining bytes are filler too.
+Bytes makeDisk(const DiskLayout& layout, const Bytes& firmware);
+
+// The firmware partition's bytes of a disk image, and everything else.
+Bytes partitionOf(const Bytes& disk, const DiskLayout& layout);
+Bytes outsidePartitionOf(const Bytes& disk, const DiskLayout& layout);
+
+// A vendor-style firmware: an operating system image in slot 0, an updater in
+// slot 1, and for `withResource` a resource image ("rsrc") in slot 2.
+Bytes vendorFirmware(uint16_t formatVersion, size_t osSize, bool withResource = false);
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with `args` in `folder`.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::filesystem::path& folder);
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A test folder with the disk image "disk.img" in it, and the tools.
+struct DiskFolder {
+    TempFolder dir;
+
+    ToolRun patcher(const std::vector<std::string>& args) const {
+        return runProgram(IPODPATCHER_PATH, args, dir.path());
+    }
+    ToolRun tarnwick(const std::vector<std::string>& args) const {
+        return runProgram(TARNWICK_PATH, args, dir.path());
+    }
+    std::string file(const std::string& name) const { return dir.file(name); }
+};
