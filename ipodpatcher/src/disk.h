@@ -31,7 +31,8 @@ public:
     void write(uint64_t offset, const void* buffer, size_t length);
     // Puts what was written on the medium.
     void sync();
-    // Forgets cached bytes of a range, so that reading them again asks the medium.
+    // Forgets cached bytes of a range, so that reading them again asks the
+    // medium, and says they will be read in order.
     void forgetCached(uint64_t offset, uint64_t length);
 
 private:

@@ -1,0 +1,89 @@
+// Reads and writes an 80 MB firmware partition of a disk image with the
+// partition tool and compares the times with dd copying the same bytes with
+// the same synchronisation (the output flushed to the medium), measured in
+// the same run. The tool's write also reads the partition back and compares.
+// Usage: bench_ipodpatcher [megabytes]   (best of seven runs each)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sample_firmware.h"
+
+namespace fs = std::filesystem;
+using namespace tarnwick::sample;
+
+namespace {
+
+constexpr uint32_t kFirmwareStart = 63;   // sectors of 512 bytes
+
+double seconds(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+void putWord(std::vector<unsigned char>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// An MBR disk image whose firmware partition holds a firmware filling it.
+void makeDiskImage(const std::string& path, uint32_t partitionSectors) {
+    const uint32_t musicSectors = 2048;
+    std::vector<unsigned char> disk(size_t(kFirmwareStart + partitionSectors + musicSectors) * 512);
+    putWord(disk, 446 + 8, kFirmwareStart);
+    putWord(disk, 446 + 12, partitionSectors);
+    disk[462 + 4] = 0x0B;
+    putWord(disk, 462 + 8, kFirmwareStart + partitionSectors);
+    putWord(disk, 462 + 12, musicSectors);
+    disk[510] = 0x55;
+    disk[511] = 0xAA;
+    SampleImage os;
+    os.bytes = patternBytes(size_t(partitionSectors) * 512 - 0x4600, 1);
+    const auto firmware = makeFirmware(3, {os});
+    std::copy(firmware.begin(), firmware.end(), disk.begin() + kFirmwareStart * 512);
+    writeFile(path, disk);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 80;
+    char pattern[] = "/var/tmp/bench-ipodpatcher-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    const std::string d = dir.string() + "/";
+    const uint64_t partitionBytes = uint64_t(megabytes) << 20;
+    makeDiskImage(d + "disk.img", uint32_t(partitionBytes / 512));
+    const std::string tool = IPODPATCHER_PATH;
+    const std::string offset = std::to_string(uint64_t(kFirmwareStart) * 512);
+    const std::string count = std::to_string(partitionBytes);
+
+    const std::string ddRead = "dd if=" + d + "disk.img of=" + d + "dd.bin bs=1M iflag=skip_bytes,count_bytes skip=" +
+                               offset + " count=" + count + " conv=fsync status=none";
+    const std::string toolRead = tool + " --disk " + d + "disk.img -r " + d + "backup.bin";
+    const std::string ddWrite = "dd if=" + d + "dd.bin of=" + d + "disk.img bs=1M oflag=seek_bytes seek=" +
+                                offset + " conv=notrunc,fsync status=none";
+    const std::string toolWrite = tool + " --disk " + d + "disk.img -w " + d + "backup.bin";
+
+    // Alternate the two so that both see the same state of the caches.
+    double best[4] = {1e9, 1e9, 1e9, 1e9};
+    for (int round = 0; round < 7; ++round) {
+        best[0] = std::min(best[0], seconds(ddRead));
+        best[1] = std::min(best[1], seconds(toolRead));
+        best[2] = std::min(best[2], seconds(ddWrite));
+        best[3] = std::min(best[3], seconds(toolWrite));
+    }
+    std::printf("firmware partition:      %zu MB\n", megabytes);
+    std::printf("read   dd (reference):   %.3f s\n", best[0]);
+    std::printf("read   ipodpatcher -r:   %.3f s  ratio %.2f x dd\n", best[1], best[1] / best[0]);
+    std::printf("write  dd (reference):   %.3f s\n", best[2]);
+    std::printf("write  ipodpatcher -w:   %.3f s  ratio %.2f x dd (with read-back)\n", best[3],
+                best[3] / best[2]);
+    fs::remove_all(dir);
+    return 0;
+}
