@@ -12,8 +12,8 @@ std::string hostPath(const std::string& argument);
 // no such disk.
 std::string diskOfNumber(int number);
 
-// The first disk that is an iPod whose partition table is an iPod's. Throws
-// a Failure when there is none.
+// The first disk that the management service captions as an iPod and whose
+// partition table is an iPod's. Throws a Failure when there is none.
 std::string firstIpodDisk();
 
 }  // namespace ipodpatcher

@@ -71,16 +71,6 @@ void copyPartitionTo(const FirmwarePartition& partition, int out, const std::str
 
 }  // namespace
 
-bool hasIpodPartitionTable(const DiskChoice& choice) {
-    try {
-        Disk disk(choice.path, Disk::Access::ReadOnly, choice.sectorSize);
-        findFirmwarePartition(disk);
-        return true;
-    } catch (const Failure&) {
-        return false;
-    }
-}
-
 void readPartition(const DiskChoice& choice, const std::string& file) {
     Disk disk(choice.path, Disk::Access::ReadOnly, choice.sectorSize);
     const FirmwarePartition partition(disk, findFirmwarePartition(disk));

@@ -24,7 +24,4 @@ void writePartition(const DiskChoice& disk, const std::string& file);
 // -ab: adds the raw loader image `loader` as boot loader (see loader_build.h).
 void addBootLoader(const DiskChoice& disk, const std::string& loader);
 
-// Whether the disk's partition table is an iPod's (firmware partition first).
-bool hasIpodPartitionTable(const DiskChoice& disk);
-
 }  // namespace ipodpatcher

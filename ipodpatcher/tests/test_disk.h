@@ -45,9 +45,10 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs a program with `args` in `folder`.
+// Runs a program with `args` in `folder`, with the management service's
+// fixture variable set to `wmiFixture` (unset when empty).
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::filesystem::path& folder);
+                   const std::filesystem::path& folder, const std::string& wmiFixture = "");
 
 class TempFolder {
 public:
@@ -64,8 +65,10 @@ private:
 struct DiskFolder {
     TempFolder dir;
 
+    std::string wmiFixture;   // a fixture file the tool's management service reads
+
     ToolRun patcher(const std::vector<std::string>& args) const {
-        return runProgram(IPODPATCHER_PATH, args, dir.path());
+        return runProgram(IPODPATCHER_PATH, args, dir.path(), wmiFixture);
     }
     ToolRun tarnwick(const std::vector<std::string>& args) const {
         return runProgram(TARNWICK_PATH, args, dir.path());
