@@ -51,6 +51,7 @@ std::string detectiPod() {
   MsgBox("iPod not detected. Your iPod is either not plugged in or your iPod is incompatible.",
          platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
   platform::EndProgram(1);
+  return {};
 }
 
 }  // namespace corvina

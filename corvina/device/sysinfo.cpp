@@ -23,7 +23,11 @@ std::function<void()>& makeSysinfoAction() {
 
 void askToMake(const std::string& question) {
   auto answer = MsgBox(question, platform::MsgButtons::YesNo, platform::MsgIcon::None);
-  if (answer != platform::MsgAnswer::Yes) platform::EndProgram(0);
+  // "No" ends the program as a missing iPod does, with status 1.
+  if (answer != platform::MsgAnswer::Yes) {
+    platform::EndProgram(1);
+    return;
+  }
   app().ipodGeneration = "blank";
   if (makeSysinfoAction()) makeSysinfoAction()();
 }
@@ -81,6 +85,7 @@ std::string findSysinfo() {
       } else {
         result = "Bad Sysinfo";
         askToMake("you do not have a valid sysinfo, would you like to make one?");
+        if (platform::programEnded()) return result;
       }
     }
     platform::DoEvents();

@@ -1,5 +1,8 @@
 #include "drives.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -26,21 +29,49 @@ const Drive* findDrive(char letter) {
   return nullptr;
 }
 
+bool hasLetter(const std::vector<Drive>& map, char letter) {
+  return std::any_of(map.begin(), map.end(), [&](const Drive& d) { return upper(d.letter) == letter; });
+}
+
+void sortByLetter(std::vector<Drive>& map) {
+  std::sort(map.begin(), map.end(), [](const Drive& a, const Drive& b) { return upper(a.letter) < upper(b.letter); });
+}
+
+// The folder is ours when it is a real folder (not a link) owned by us;
+// then it is made private.
+bool isOwnPrivateFolder(const std::string& folder) {
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return false;
+  if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+std::string makeUserFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string folder = base + "/corvina-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  if (isOwnPrivateFolder(folder)) return folder;
+  // Someone else holds the name: a fresh folder of our own.
+  std::string pattern = folder + "-XXXXXX";
+  if (mkdtemp(pattern.data())) return pattern;
+  return folder;
+}
+
 std::vector<Drive> loadDrives() {
+  std::vector<Drive> map;
   const char* spec = std::getenv("CORVINA_DRIVES");
-  if (spec && *spec) {
-    std::vector<Drive> map;
-    std::string error;
-    if (parseDriveSpec(spec, map, error)) {
-      if (std::none_of(map.begin(), map.end(), [](const Drive& d) { return upper(d.letter) == 'Z'; }))
-        map.push_back(Drive{'Z', "/", DRIVE_FIXED});
-      std::sort(map.begin(), map.end(),
-                [](const Drive& a, const Drive& b) { return upper(a.letter) < upper(b.letter); });
-      return map;
-    }
-    std::cerr << "Corvina: CORVINA_DRIVES ignored: " << error << "\n";
+  std::string error;
+  if (spec && *spec && parseDriveSpec(spec, map, error)) {
+    if (!hasLetter(map, 'Z')) map.push_back(Drive{'Z', "/", DRIVE_FIXED});
+  } else {
+    if (spec && *spec) std::cerr << "Corvina: CORVINA_DRIVES ignored: " << error << "\n";
+    map = discoverDrives("/proc/self/mountinfo", "/sys");
   }
-  return discoverDrives("/proc/self/mountinfo", "/sys");
+  if (!hasLetter(map, 'C')) map.push_back(Drive{'C', systemDriveFolder(), DRIVE_FIXED});
+  sortByLetter(map);
+  return map;
 }
 
 }  // namespace
@@ -48,7 +79,8 @@ std::vector<Drive> loadDrives() {
 bool parseDriveSpec(const std::string& spec, std::vector<Drive>& out, std::string& error) {
   static const std::map<std::string, unsigned> kTypes = {
       {"removable", DRIVE_REMOVABLE}, {"fixed", DRIVE_FIXED},    {"network", DRIVE_REMOTE},
-      {"remote", DRIVE_REMOTE},       {"cdrom", DRIVE_CDROM},    {"ramdisk", DRIVE_RAMDISK}};
+      {"remote", DRIVE_REMOTE},       {"cdrom", DRIVE_CDROM},    {"ramdisk", DRIVE_RAMDISK},
+      {"unknown", DRIVE_UNKNOWN}};
   out.clear();
   size_t start = 0;
   while (start <= spec.size()) {
@@ -88,14 +120,37 @@ bool parseDriveSpec(const std::string& spec, std::vector<Drive>& out, std::strin
   return true;
 }
 
+std::string formatDriveSpec(const std::vector<Drive>& map) {
+  std::string spec;
+  for (const Drive& d : map) {
+    const char* type = d.type == DRIVE_REMOVABLE ? "removable"
+                       : d.type == DRIVE_FIXED   ? "fixed"
+                       : d.type == DRIVE_REMOTE  ? "network"
+                       : d.type == DRIVE_CDROM   ? "cdrom"
+                       : d.type == DRIVE_RAMDISK ? "ramdisk"
+                                                 : "unknown";
+    if (!spec.empty()) spec += ';';
+    spec += std::string(1, d.letter) + ":=" + d.hostFolder + ":" + type;
+  }
+  return spec;
+}
+
+std::string systemDriveFolder() {
+  static const std::string folder = [] {
+    std::string drive = makeUserFolder() + "/C";
+    for (const char* sub : {"", "/WINDOWS", "/WINDOWS/Temp"}) mkdir((drive + sub).c_str(), 0700);
+    return drive;
+  }();
+  return folder;
+}
+
 const std::vector<Drive>& drives() {
   if (!currentMap()) currentMap() = loadDrives();
   return *currentMap();
 }
 
 void setDrives(std::vector<Drive> map) {
-  std::sort(map.begin(), map.end(),
-            [](const Drive& a, const Drive& b) { return upper(a.letter) < upper(b.letter); });
+  sortByLetter(map);
   currentMap() = std::move(map);
 }
 
@@ -135,16 +190,27 @@ std::string toHostPath(const std::string& windowsPath) {
   if (windowsPath.size() < 2 || windowsPath[1] != ':') return {};
   const Drive* drive = findDrive(windowsPath[0]);
   if (!drive) return {};
-  std::string rest = windowsPath.substr(2);
-  std::replace(rest.begin(), rest.end(), '\\', '/');
-  // Collapse doubled separators the way Windows does.
-  std::string cleaned;
-  for (char c : rest)
-    if (!(c == '/' && !cleaned.empty() && cleaned.back() == '/')) cleaned += c;
-  if (cleaned.empty() || cleaned == "/") return drive->hostFolder;
-  if (cleaned[0] != '/') cleaned.insert(cleaned.begin(), '/');
-  if (drive->hostFolder == "/") return cleaned;
-  return drive->hostFolder + cleaned;
+  // Names between separators; doubled separators count once, as on Windows.
+  std::vector<std::string> names;
+  std::string current;
+  auto flush = [&] {
+    if (current == "..") {
+      if (!names.empty()) names.pop_back();  // never above the drive's root
+    } else if (!current.empty() && current != ".") {
+      names.push_back(current);
+    }
+    current.clear();
+  };
+  for (size_t i = 2; i < windowsPath.size(); ++i) {
+    if (windowsPath[i] == '\\' || windowsPath[i] == '/')
+      flush();
+    else
+      current += windowsPath[i];
+  }
+  flush();
+  std::string host = drive->hostFolder == "/" ? std::string() : drive->hostFolder;
+  for (const std::string& name : names) host += "/" + name;
+  return host.empty() ? "/" : host;
 }
 
 std::string toWindowsPath(const std::string& hostPath) {

@@ -4,7 +4,9 @@
 // layer knows which letter stands for which host folder and what kind of
 // drive it is. The map comes from CORVINA_DRIVES when that is set
 // ("E:=/tmp/ipod:removable;F:=/tmp/disk:fixed"), otherwise from the volumes
-// mounted on the host; Z: is always the whole host tree.
+// mounted on the host; Z: is always the whole host tree. Unless the map
+// names one, C: is a private per-user folder (see systemDriveFolder) that
+// holds C:\WINDOWS\Temp, the temporary folder of the Windows world.
 #pragma once
 
 #include <string>
@@ -32,6 +34,16 @@ struct Drive {
 // "<letter>:=<host folder>:<type>" with type one of removable, fixed, network
 // (or remote), cdrom, ramdisk. Returns false and an error text on bad input.
 bool parseDriveSpec(const std::string& spec, std::vector<Drive>& out, std::string& error);
+// The same text for a map (every drive, in order), as started programs
+// receive it in CORVINA_DRIVES.
+std::string formatDriveSpec(const std::vector<Drive>& map);
+
+// The host folder of the default C: drive, made on first use with
+// C:\WINDOWS\Temp inside: "corvina-<uid>/C" under $TMPDIR (or /tmp), the
+// "corvina-<uid>" folder private to the user (mode 0700). A folder of that
+// name that is not the user's own, or is a link, is not used: a fresh
+// private folder is made instead.
+std::string systemDriveFolder();
 
 // The drive map in use. Loaded on first use from the environment or the host.
 const std::vector<Drive>& drives();
@@ -50,7 +62,10 @@ unsigned GetDriveTypeA(const char* rootPathName);
 std::vector<std::string>& driveTypeQueries();
 
 // Windows path <-> host path. An unmapped drive or a path without a drive
-// gives the empty text. '/' counts as a separator, as on Windows.
+// gives the empty text. '/' counts as a separator, as on Windows; "." and
+// ".." are applied to the names, and ".." never climbs above the drive's
+// root (E:\..\x is E:\x). Names are taken as written: resolveHostPath in
+// file_system.h matches them with the host's names as Windows would.
 std::string toHostPath(const std::string& windowsPath);
 std::string toWindowsPath(const std::string& hostPath);
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "drives.h"
+#include "file_faults.h"
+#include "short_names.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +46,25 @@ bool validName(const std::string& name) {
   return true;
 }
 
+// The host's name in the folder that Windows would take for `name`: the
+// name itself, else one equal but for case, else the long name whose short
+// alias it is. Empty when there is none (or the folder is missing).
+std::string matchName(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(folder / name, ec)) return name;
+  if (!fs::is_directory(folder, ec)) return {};
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string entryName = entry.path().filename().string();
+    if (equalsNoCase(entryName, name)) return entryName;
+    entries.push_back(entryName);
+  }
+  if (name.find('~') == std::string::npos) return {};
+  for (const auto& [longName, alias] : shortAliases(entries))
+    if (equalsNoCase(alias, name)) return longName;
+  return {};
+}
+
 fs::path requireHost(const std::string& windowsPath) {
   std::string host = resolveHostPath(windowsPath);
   if (host.empty()) {
@@ -67,35 +88,30 @@ std::string resolveHostPath(const std::string& windowsPath) {
   if (!hasValidNames(windowsPath)) return {};
   std::string root = toHostPath(windowsPath.substr(0, 2));
   if (root.empty()) return {};
-  fs::path current = root;
-  bool existing = true;
-  std::error_code ec;
-  for (const std::string& name : namesOf(windowsPath)) {
-    if (name == ".") continue;
+  return resolveNames(root, namesOf(windowsPath), true);
+}
+
+std::string resolveNames(const std::string& hostBase, const std::vector<std::string>& names, bool stayInBase) {
+  fs::path base = hostBase;
+  std::vector<std::string> resolved;
+  auto current = [&] {
+    fs::path path = base;
+    for (const std::string& name : resolved) path /= name;
+    return path;
+  };
+  for (const std::string& name : names) {
+    if (name.empty() || name == ".") continue;
     if (name == "..") {
-      current = current.parent_path();
+      if (!resolved.empty())
+        resolved.pop_back();
+      else if (!stayInBase)
+        base = base.parent_path();
       continue;
     }
-    if (existing && !fs::exists(current / name, ec)) {
-      // Windows file systems ignore case: look for the name among the entries.
-      std::string match;
-      if (fs::is_directory(current, ec))
-        for (const auto& entry : fs::directory_iterator(current, ec))
-          if (equalsNoCase(entry.path().filename().string(), name)) {
-            match = entry.path().filename().string();
-            break;
-          }
-      if (match.empty()) {
-        existing = false;
-        current /= name;
-      } else {
-        current /= match;
-      }
-    } else {
-      current /= name;
-    }
+    std::string match = matchName(current(), name);
+    resolved.push_back(match.empty() ? name : match);
   }
-  return current.string();
+  return current().string();
 }
 
 bool fileExists(const std::string& windowsPath) {
@@ -114,6 +130,14 @@ bool pathExists(const std::string& windowsPath) {
   std::string host = resolveHostPath(windowsPath);
   std::error_code ec;
   return !host.empty() && fs::exists(host, ec);
+}
+
+long long fileLength(const std::string& windowsPath) {
+  std::string host = resolveHostPath(windowsPath);
+  std::error_code ec;
+  if (host.empty() || !fs::is_regular_file(host, ec)) return -1;
+  auto size = fs::file_size(host, ec);
+  return ec ? -1 : static_cast<long long>(size);
 }
 
 std::optional<std::vector<std::string>> listFiles(const std::string& windowsFolder, const std::string& suffix) {
@@ -142,6 +166,7 @@ void copyFile(const std::string& from, const std::string& to, bool overwrite) {
   if (!fs::is_directory(target.parent_path(), ec)) throw FileSystemError("Path not found");
   if (fs::is_directory(target, ec)) throw FileSystemError("Permission denied");
   if (!overwrite && fs::exists(target, ec)) throw FileSystemError("File already exists");
+  if (fileStepFails(FileStep::Copy)) throw FileSystemError("Permission denied");
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) throw FileSystemError("Permission denied");
 }
@@ -150,6 +175,7 @@ void deleteFile(const std::string& windowsPath) {
   fs::path host = requireHost(windowsPath);
   std::error_code ec;
   if (!fs::exists(host, ec) || fs::is_directory(host, ec)) throw FileSystemError("File not found");
+  if (fileStepFails(FileStep::Delete)) throw FileSystemError("Permission denied");
   if (!fs::remove(host, ec) || ec) throw FileSystemError("Permission denied");
 }
 
@@ -158,6 +184,7 @@ void createFolder(const std::string& windowsPath) {
   std::error_code ec;
   if (fs::exists(host, ec)) throw FileSystemError("File already exists");
   if (!fs::is_directory(host.parent_path(), ec)) throw FileSystemError("Path not found");
+  if (fileStepFails(FileStep::CreateFolder)) throw FileSystemError("Permission denied");
   if (!fs::create_directory(host, ec) || ec) throw FileSystemError("Permission denied");
 }
 

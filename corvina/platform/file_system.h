@@ -20,21 +20,33 @@ class FileSystemError : public std::runtime_error {
 // True when every name in the path is one Windows allows.
 bool hasValidNames(const std::string& windowsPath);
 
-// Host path of a Windows path. Existing names are matched without regard to
-// case; the part that does not exist yet is kept as written. Empty when the
-// drive is not mapped or a name is not allowed.
+// Host path of a Windows path, found as Windows finds it: each name matches
+// the host's name exactly, else without regard to case, else as the short
+// (8.3) alias of a long name (see short_names.h); "." is skipped and ".."
+// never climbs above the drive's root. The part that does not exist yet is
+// kept as written. Empty when the drive is not mapped or a name is not
+// allowed.
 std::string resolveHostPath(const std::string& windowsPath);
+
+// The same matching of names below a host folder. With stayInBase, ".."
+// stops at the folder; without it, it climbs to the folder's parent (for
+// paths relative to a current folder).
+std::string resolveNames(const std::string& hostBase, const std::vector<std::string>& names, bool stayInBase);
 
 bool fileExists(const std::string& windowsPath);    // a file, not a folder
 bool folderExists(const std::string& windowsPath);  // a folder, not a file
 bool pathExists(const std::string& windowsPath);    // either
+
+// Size of a file in bytes; -1 when there is no such file.
+long long fileLength(const std::string& windowsPath);
 
 // Names of the files (not folders) in a folder whose names end in the given
 // suffix (compared without case; an empty suffix lists every file), in the
 // order the file system returns them. nullopt when the folder is missing.
 std::optional<std::vector<std::string>> listFiles(const std::string& windowsFolder, const std::string& suffix);
 
-// These throw FileSystemError with a Windows-style message on failure.
+// These throw FileSystemError with a Windows-style message on failure
+// (tests make them fail through platform/file_faults.h).
 void copyFile(const std::string& from, const std::string& to, bool overwrite);
 void deleteFile(const std::string& windowsPath);
 void createFolder(const std::string& windowsPath);

@@ -1,9 +1,14 @@
 #include "qt_platform.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <iostream>
 
 #include "platform/drives.h"
 #include "platform/events.h"
@@ -33,6 +38,11 @@ QString startFolder(const FileDialogRequest& request) {
   return folder;
 }
 
+std::optional<std::string> cancelledWithoutDisplay(const std::string& title) {
+  std::cerr << title << ": no display, cancelled" << std::endl;
+  return std::nullopt;
+}
+
 std::optional<std::string> chosen(const QString& hostPath) {
   if (hostPath.isEmpty()) return std::nullopt;
   std::string windows = windowsPathOfHost(hostPath.toStdString());
@@ -40,13 +50,33 @@ std::optional<std::string> chosen(const QString& hostPath) {
   return windows;
 }
 
+// Offscreen there is nobody to answer a dialog: it would wait forever on a
+// window no one sees.
+bool noDisplay() { return QGuiApplication::platformName() == "offscreen"; }
+
 }  // namespace
 
 void installQtEventLoop() {
   setDoEventsHandler([] { QCoreApplication::processEvents(); });
+  setWaitForEventsHandler([](unsigned long maxMilliseconds) {
+    QCoreApplication::processEvents();
+    if (maxMilliseconds == 0) return;
+    // A nested loop sleeps until an event comes or the time is up.
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(maxMilliseconds), &loop, &QEventLoop::quit);
+    loop.exec();
+  });
+}
+
+MsgAnswer answerWithoutDisplay(const std::string& text, MsgButtons buttons, const std::string& title) {
+  // The default button is the first one, as on Windows.
+  MsgAnswer answer = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::OK;
+  std::cerr << title << ": " << text << " [" << (answer == MsgAnswer::Yes ? "Yes" : "OK") << "]" << std::endl;
+  return answer;
 }
 
 MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) {
+  if (noDisplay()) return answerWithoutDisplay(text, buttons, title);
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(q(title));
   box.setText(q(text));
@@ -74,11 +104,13 @@ MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, Msg
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogRequest& request) {
+  if (noDisplay()) return cancelledWithoutDisplay(request.title);
   return chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), q(request.title), startFolder(request),
                                              qtFilter(request.filter)));
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogRequest& request) {
+  if (noDisplay()) return cancelledWithoutDisplay(request.title);
   QFileDialog dialog(QApplication::activeWindow(), q(request.title), startFolder(request), qtFilter(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(q(request.defaultExt).remove(0, request.defaultExt[0] == '.' ? 1 : 0));
@@ -87,6 +119,7 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogRequest& request)
 }
 
 std::optional<std::string> QtDialogs::chooseFolder(const std::string& title) {
+  if (noDisplay()) return cancelledWithoutDisplay(title);
   return chosen(QFileDialog::getExistingDirectory(QApplication::activeWindow(), q(title)));
 }
 

@@ -6,8 +6,13 @@
 
 namespace corvina::platform {
 
-// Lets DoEvents run Qt's pending events.
+// Lets DoEvents run Qt's pending events, and waitForEvents wait in Qt's loop.
 void installQtEventLoop();
+
+// What a message box answers when the program runs with no display
+// (QT_QPA_PLATFORM=offscreen): it prints its title and text on the error
+// stream and takes its default button, the first one.
+MsgAnswer answerWithoutDisplay(const std::string& text, MsgButtons buttons, const std::string& title);
 
 // Message boxes, file dialogs and the folder chooser as Qt dialogs, owned
 // by the program's active window.

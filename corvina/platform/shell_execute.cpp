@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/batch/batch_interpreter.h"
 #include "drives.h"
@@ -123,11 +124,27 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
   return args;
 }
 
-int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder) {
+int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
+                  const std::vector<std::string>& extraEnvironment) {
   if (argv.empty()) return ENOENT;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  // The environment is put together before the fork: the child of a
+  // threaded program may only call async-signal-safe functions.
+  std::vector<char*> environment;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string_view text(*entry);
+    bool overridden = false;
+    for (const std::string& extra : extraEnvironment) {
+      size_t equals = extra.find('=');
+      if (text.size() > equals && text.substr(0, equals + 1) == std::string_view(extra).substr(0, equals + 1))
+        overridden = true;
+    }
+    if (!overridden) environment.push_back(*entry);
+  }
+  for (const std::string& extra : extraEnvironment) environment.push_back(const_cast<char*>(extra.c_str()));
+  environment.push_back(nullptr);
   const char* folder = hostFolder.empty() ? nullptr : hostFolder.c_str();
 
   // The grandchild runs the program; the child ends at once so the program is
@@ -149,7 +166,7 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
       int error = 0;
       if (folder && chdir(folder) != 0) error = errno;
       if (error == 0) {
-        execv(args[0], args.data());
+        execve(args[0], args.data(), environment.data());
         error = errno;
       }
       ssize_t ignored = write(report[1], &error, sizeof error);
@@ -212,7 +229,8 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
     std::vector<std::string> argv{host};
     for (std::string& arg : splitCommandLine(parameters)) argv.push_back(std::move(arg));
     launch.argv = argv;
-    int error = spawnDetached(argv, hostFolder);
+    launch.drives = formatDriveSpec(drives());
+    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives});
     return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
   }
   // A document or a folder: the desktop's handler opens it.

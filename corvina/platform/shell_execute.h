@@ -31,13 +31,17 @@ struct ShellLaunch {
   std::vector<std::string> argv;  // host program and its arguments, when a program was started
   std::string hostFolder;         // its working folder on the host
   std::string openedTarget;       // document or address handed to the desktop handler
+  std::string drives;             // the drive map a started program received (CORVINA_DRIVES)
   int result = 0;
 };
 const ShellLaunch& lastShellLaunch();
 
 // Programs (no extension, .exe or .com) are started directly with the
 // parameters split by the Windows command-line rules; nothing goes through a
-// command shell. Documents and addresses go to the desktop's handler.
+// command shell. A started program receives the whole drive map (C: and Z:
+// included) in CORVINA_DRIVES, so the tools of this project resolve the
+// Windows paths they are given as the program does (tool_paths.h).
+// Documents and addresses go to the desktop's handler.
 int ShellExecuteA(WindowHandle owner, const std::string& verb, const std::string& file,
                   const std::string& parameters, const std::string& folder, int showMode);
 
@@ -58,8 +62,10 @@ using BatchRunner = std::function<int(const std::string& batchFile, const std::s
                                       const std::string& workingFolder)>;
 void setBatchRunner(BatchRunner runner);
 
-// Starts a host program without waiting. Returns 0 when it started, otherwise
-// the errno of the failed start.
-int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder);
+// Starts a host program without waiting, with the program's environment
+// plus (or overridden by) the given "NAME=value" entries. Returns 0 when it
+// started, otherwise the errno of the failed start.
+int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
+                  const std::vector<std::string>& extraEnvironment = {});
 
 }  // namespace corvina::platform

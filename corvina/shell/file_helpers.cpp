@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/file_system.h"
+#include "platform/short_names.h"
 
 namespace corvina {
 
@@ -46,10 +47,9 @@ void DeleteIfExists(const std::string& path) {
 }
 
 std::string GetShortPath(const std::string& path) {
-  // Host file systems keep no 8.3 names: an existing path is its own short
-  // form, an unknown one has none. Windows' 1024-character buffer is kept.
-  if (!platform::pathExists(path)) return {};
-  return path.size() < 1024 ? path : std::string();
+  // An unknown path has no short form; Windows' buffer holds 1024 characters.
+  std::string shortPath = platform::shortPathOf(path);
+  return shortPath.size() < 1024 ? shortPath : std::string();
 }
 
 std::string BrowseForFolder(const std::string& title, platform::WindowHandle) {

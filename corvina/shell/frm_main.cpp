@@ -61,7 +61,8 @@ void FrmMain::Form_Load(const std::string& commandLine) {
   convPreset = 3;
   // The command line is one path in quotes. The quotes are taken off only
   // when they are there, so an unquoted path keeps its first and last letter.
-  std::string argument = commandLine;
+  // A command line of one character holds no path at all.
+  std::string argument = commandLine.size() < 2 ? std::string() : commandLine;
   if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"')
     argument = argument.substr(1, argument.size() - 2);
   if (!argument.empty()) checkCommands(argument);
@@ -107,11 +108,14 @@ void FrmMain::Form_Load(const std::string& commandLine) {
 
   trace_ << "detectiPod";
   app().ipodDrive = detectiPod();
+  if (platform::programEnded()) return;
   advanceProgress();
 
   showDeviceProperties();
+  if (platform::programEnded()) return;
   trace_ << "findSysinfo";
   app().ipodGeneration = findSysinfo();
+  if (platform::programEnded()) return;
   advanceProgress();
 
   getLoaderFiles();

@@ -1,5 +1,6 @@
-// Makes EndProgram observable in tests: it throws ProgramEnded instead of
-// ending the process, so nothing after the call runs.
+// Makes EndProgram observable in tests: the end is recorded with its exit
+// code and EndProgram returns, so the code under test returns at once (as
+// the program would have ended there).
 #pragma once
 
 #include <optional>
@@ -8,16 +9,28 @@
 
 namespace corvina::testing {
 
-struct ProgramEnded {
-  int exitCode;
-};
-
 class ObserveProgramEnd {
  public:
-  ObserveProgramEnd() {
-    platform::setEndProgramHandler([](int code) { throw ProgramEnded{code}; });
-  }
+  ObserveProgramEnd() { install(); }
   ~ObserveProgramEnd() { platform::setEndProgramHandler(nullptr); }
+
+  bool ended() const { return exitCode_.has_value(); }
+  // The exit code of the end, -1 when the program did not end.
+  int exitCode() const { return exitCode_.value_or(-1); }
+  // Forgets an end (a test that starts the program a second time).
+  void reset() {
+    exitCode_.reset();
+    install();
+  }
+
+ private:
+  void install() {
+    platform::setEndProgramHandler([this](int code) {
+      if (!exitCode_) exitCode_ = code;  // the first end is the one that counts
+    });
+  }
+
+  std::optional<int> exitCode_;
 };
 
 }  // namespace corvina::testing

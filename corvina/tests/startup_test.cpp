@@ -48,6 +48,7 @@ TEST_F(StartupTest, WithoutAnIpodTheMessageShowsAndNothingLaterRuns) {
   std::filesystem::remove_all(std::filesystem::path(ipodFolder) / "iPod_Control");
   dialogs.expectMessage(kNotDetected);
   EXPECT_FALSE(start());
+  EXPECT_EQ(endObserver.exitCode(), 1);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(window->trace().last(), "detectiPod");
   EXPECT_EQ(window->ProgressBar1->Value(), 9);
@@ -65,15 +66,17 @@ TEST_F(StartupTest, CommandLineIsHandledBeforeTheIpodIsSearched) {
 }
 
 TEST_F(StartupTest, ACommandLineOfOneCharacterIsNoCommandLine) {
-  ASSERT_TRUE(start("x"));
-  ASSERT_TRUE(start("\"\""));
-  EXPECT_FALSE(window->trace().contains("checkCommands"));
+  for (const char* commandLine : {"x", "\"\""}) {
+    ASSERT_TRUE(start(commandLine)) << commandLine;
+    EXPECT_FALSE(window->trace().contains("checkCommands")) << commandLine;
+  }
 }
 
 TEST_F(StartupTest, MissingSysinfoAnsweredNoEndsBeforeTheWindowShows) {
   std::filesystem::remove(std::filesystem::path(ipodFolder) / "iPod_Control/Device/SysInfo");
   dialogs.expectMessage("you do not have a sysinfo, would you like to make one?", MsgAnswer::No);
   EXPECT_FALSE(start());
+  EXPECT_EQ(endObserver.exitCode(), 1);
   EXPECT_FALSE(window->isVisible());
   // The device properties ask first (for the iPod page's label).
   EXPECT_EQ(window->trace().last(), "showDeviceProperties");
@@ -106,7 +109,9 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgram) {
   QWidget other;  // another window of the program stays open
   other.show();
   QCloseEvent event;
-  EXPECT_THROW(window->closeEvent(&event), ProgramEnded);
+  window->closeEvent(&event);
+  EXPECT_TRUE(endObserver.ended());
+  EXPECT_EQ(endObserver.exitCode(), 0);
 }
 
 }  // namespace

@@ -58,12 +58,9 @@ class MainWindowFixture : public ::testing::Test {
   // Runs the start-up; false when the program ended during it.
   bool start(const std::string& commandLine = "") {
     window = std::make_unique<TestFrmMain>();
-    try {
-      window->Form_Load(commandLine);
-      return true;
-    } catch (const ProgramEnded&) {
-      return false;
-    }
+    endObserver.reset();
+    window->Form_Load(commandLine);
+    return !endObserver.ended();
   }
 
   static void click(QWidget* widget, QPoint at = QPoint(-1, -1)) {

@@ -9,7 +9,6 @@
 
 using namespace corvina;
 using namespace corvina::platform;
-using corvina::testing::ProgramEnded;
 
 namespace {
 
@@ -26,11 +25,9 @@ class DetectiPodTest : public ::testing::Test {
   // Runs detection; the drive found, or "ended" when the program ended.
   std::string detect() {
     driveTypeQueries().clear();
-    try {
-      return detectiPod();
-    } catch (const ProgramEnded&) {
-      return "ended";
-    }
+    endObserver.reset();
+    std::string drive = detectiPod();
+    return endObserver.ended() ? "ended" : drive;
   }
 
   corvina::testing::TempFolder folder;
@@ -61,6 +58,7 @@ TEST_F(DetectiPodTest, FixedNetworkCdAndRamDrivesAreNeverFound) {
              {'J', ipod("j"), DRIVE_RAMDISK}});
   dialogs.expectMessage(kNotDetected);
   EXPECT_EQ(detect(), "ended");
+  EXPECT_EQ(endObserver.exitCode(), 1);
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0].text, kNotDetected);
   EXPECT_EQ(dialogs.shown()[0].title, "Corvina");

@@ -10,7 +10,6 @@
 
 using namespace corvina;
 using namespace corvina::platform;
-using corvina::testing::ProgramEnded;
 
 namespace {
 
@@ -29,11 +28,9 @@ class SysinfoTest : public ::testing::Test {
 
   void writeSysinfo(const std::string& text) { folder.write("iPod_Control/Device/SysInfo", text); }
   std::string find() {
-    try {
-      return findSysinfo();
-    } catch (const ProgramEnded&) {
-      return "ended";
-    }
+    endObserver.reset();
+    std::string word = findSysinfo();
+    return endObserver.ended() ? "ended" : word;
   }
 
   corvina::testing::TempFolder folder;
@@ -112,6 +109,7 @@ TEST_F(SysinfoTest, MissingFileAsksYesMakesNoEnds) {
 
   dialogs.expectMessage(kMissing, MsgAnswer::No);
   EXPECT_EQ(find(), "ended");
+  EXPECT_EQ(endObserver.exitCode(), 1);  // as when no iPod is found
   EXPECT_EQ(makeCalls.size(), 1u);
   dialogs.verifyAllShown();
 }
@@ -120,6 +118,7 @@ TEST_F(SysinfoTest, InvalidAnsweredNoEnds) {
   writeSysinfo("boardHwSwInterfaceRev: 0x000c0005\nboardHwSwInterfaceRev: 0x000B0005\n");
   dialogs.expectMessage(kInvalid, MsgAnswer::No);
   EXPECT_EQ(find(), "ended");
+  EXPECT_EQ(endObserver.exitCode(), 1);
   EXPECT_TRUE(makeCalls.empty());
   dialogs.verifyAllShown();
 }

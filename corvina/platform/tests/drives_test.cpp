@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvina::platform;
 
@@ -27,13 +31,38 @@ TEST(DriveSpec, ParsesEntriesAndRejectsBadOnes) {
   }
 }
 
-TEST(DriveSpec, EnvironmentMapAlwaysHasTheHostTree) {
+TEST(DriveSpec, EnvironmentMapAlwaysHasTheHostTreeAndASystemDrive) {
   setenv("CORVINA_DRIVES", "F:=/tmp/b:fixed;E:=/tmp/a:removable", 1);
   reloadDrives();
-  ASSERT_EQ(drives().size(), 3u);
-  EXPECT_EQ(drives()[0].letter, 'E');
-  EXPECT_EQ(drives()[2].letter, 'Z');
+  ASSERT_EQ(drives().size(), 4u);
+  EXPECT_EQ(drives()[0].letter, 'C');
+  EXPECT_EQ(drives()[0].hostFolder, systemDriveFolder());
+  EXPECT_EQ(drives()[1].letter, 'E');
+  EXPECT_EQ(drives()[3].letter, 'Z');
+  // What a started program receives reads back as the same map.
+  std::vector<Drive> again;
+  std::string error;
+  ASSERT_TRUE(parseDriveSpec(formatDriveSpec(drives()), again, error)) << error;
+  ASSERT_EQ(again.size(), 4u);
+  for (size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].letter, drives()[i].letter);
+    EXPECT_EQ(again[i].hostFolder, drives()[i].hostFolder);
+    EXPECT_EQ(again[i].type, drives()[i].type);
+  }
+  // A map that names C: keeps it.
+  setenv("CORVINA_DRIVES", "C:=/tmp/c:fixed", 1);
+  reloadDrives();
+  EXPECT_EQ(toHostPath("C:\\x"), "/tmp/c/x");
   unsetenv("CORVINA_DRIVES");
+}
+
+TEST(DriveSpec, TheSystemDriveHoldsAPrivateTemporaryFolder) {
+  std::string c = systemDriveFolder();
+  EXPECT_TRUE(std::filesystem::is_directory(c + "/WINDOWS/Temp"));
+  struct stat info {};
+  ASSERT_EQ(stat(std::filesystem::path(c).parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, getuid());
+  EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
 TEST(DriveFunctions, LogicalDriveStringsKeepWindowsContract) {
@@ -70,6 +99,10 @@ TEST(DrivePaths, MapsBetweenWindowsAndHostPaths) {
   EXPECT_EQ(toHostPath("Z:\\usr\\bin"), "/usr/bin");
   EXPECT_EQ(toHostPath("Q:\\x"), "");
   EXPECT_EQ(toHostPath("relative\\x"), "");
+  // "." and ".." apply to the names and stop at the drive's root.
+  EXPECT_EQ(toHostPath("E:\\Music\\.\\..\\..\\..\\etc\\passwd"), "/tmp/ipod/etc/passwd");
+  EXPECT_EQ(toHostPath("E:\\a\\b\\..\\c"), "/tmp/ipod/a/c");
+  EXPECT_EQ(toHostPath("Z:\\..\\tmp"), "/tmp");
 
   EXPECT_EQ(toWindowsPath("/tmp/ipod/Music/a.mp3"), "E:\\Music\\a.mp3");
   EXPECT_EQ(toWindowsPath("/tmp/ipod"), "E:\\");

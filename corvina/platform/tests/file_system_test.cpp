@@ -30,6 +30,21 @@ TEST_F(FileSystemTest, NamesAreMatchedWithoutCase) {
   EXPECT_FALSE(fileExists("E:\\iPod_Control"));
   EXPECT_TRUE(pathExists("E:\\iPod_Control"));
   EXPECT_EQ(resolveHostPath("E:\\IPOD_CONTROL\\new.txt"), (folder.path() / "iPod_Control/new.txt").string());
+  // \Modules and \modules are one folder; a name the host holds in two
+  // cases resolves to the one written exactly.
+  folder.mkdir("Modules");
+  folder.mkdir("modules2");
+  EXPECT_EQ(resolveHostPath("E:\\modules"), (folder.path() / "Modules").string());
+  EXPECT_EQ(resolveHostPath("E:\\MODULES2"), (folder.path() / "modules2").string());
+  folder.mkdir("modules");
+  EXPECT_EQ(resolveHostPath("E:\\modules"), (folder.path() / "modules").string());
+}
+
+TEST_F(FileSystemTest, DotDotNeverLeavesTheDrive) {
+  folder.write("a/b.txt", "b");
+  EXPECT_EQ(resolveHostPath("E:\\a\\..\\..\\..\\A\\B.TXT"), (folder.path() / "a/b.txt").string());
+  EXPECT_FALSE(fileExists("E:\\..\\" + folder.path().filename().string() + "\\a\\b.txt"));
+  EXPECT_EQ(resolveHostPath("E:\\a\\new\\..\\b.txt"), (folder.path() / "a/b.txt").string());
 }
 
 TEST_F(FileSystemTest, WindowsForbiddenNamesCannotBeCreated) {

@@ -47,9 +47,10 @@ class ShellExecuteTest : public ::testing::Test {
   }
   void TearDown() override { setDesktopOpener(nullptr); }
 
-  // A program that writes its arguments and working folder to out.txt.
+  // A program that writes its working folder, the drive map it received and
+  // its arguments to out.txt.
   void makeProgram(const std::string& name) {
-    fs::path script = folder.write(name, "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > out.tmp && mv out.tmp out.txt\n");
+    fs::path script = folder.write(name, "#!/bin/sh\n{ pwd; echo \"$CORVINA_DRIVES\"; for a in \"$@\"; do echo \"[$a]\"; done; } > out.tmp && mv out.tmp out.txt\n");
     fs::permissions(script, fs::perms::owner_all);
   }
   std::string waitForOutput(const fs::path& file) {
@@ -63,13 +64,16 @@ class ShellExecuteTest : public ::testing::Test {
   std::vector<std::string> opened;
 };
 
-TEST_F(ShellExecuteTest, StartsProgramsWithSplitArgumentsInTheFolder) {
+TEST_F(ShellExecuteTest, StartsProgramsWithSplitArgumentsInTheFolderAndTheDriveMap) {
   makeProgram("tools/ipodpatcher.exe");
   folder.mkdir("work");
+  setDrives({{'C', "/tmp/c", DRIVE_FIXED}, {'E', folder.path().string(), DRIVE_REMOVABLE}, {'Z', "/", DRIVE_FIXED}});
   int result = ShellExecuteA(nullptr, "open", "E:\\tools\\ipodpatcher.exe", " -r \"my backup.bin\"", "E:\\work", 0);
   EXPECT_GT(result, 32);
+  std::string drives = "C:=/tmp/c:fixed;E:=" + folder.path().string() + ":removable;Z:=/:fixed";
+  EXPECT_EQ(lastShellLaunch().drives, drives);
   EXPECT_EQ(waitForOutput(folder.path() / "work/out.txt"),
-            (folder.path() / "work").string() + "\n[-r]\n[my backup.bin]\n");
+            (folder.path() / "work").string() + "\n" + drives + "\n[-r]\n[my backup.bin]\n");
   EXPECT_EQ(lastShellLaunch().showMode, 0);
 }
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
+#include "testing/file_fault.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -79,11 +79,12 @@ TEST_F(FileHelpersTest, ExistenceDeletionAndShortPaths) {
 }
 
 TEST_F(FileHelpersTest, DeleteIfExistsRaisesWhenTheFileCannotGo) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete from read-only folders";
   folder.write("locked/a.bin", "x");
-  fs::permissions(folder.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(DeleteIfExists("C:\\locked\\a.bin"), platform::FileSystemError);
-  fs::permissions(folder.path() / "locked", fs::perms::owner_all);
+  {
+    corvina::testing::FileFault refused(platform::FileStep::Delete);
+    EXPECT_THROW(DeleteIfExists("C:\\locked\\a.bin"), platform::FileSystemError);
+  }
+  EXPECT_TRUE(FileExists("C:\\locked\\a.bin"));
 }
 
 TEST(BrowseForFolderTest, EndsInExactlyOneBackslash) {
