@@ -111,8 +111,11 @@ DeviceFacts showDeviceProperties(const DevicePropertiesPage& page) {
   app().ipodDiskNumber = facts.diskNumber;
   facts.rockboxInstalled = platform::fileExists(app().ipodDrive + "\\rockbox.ipod");
 
-  page.lbliPod->setText(text("iPod: " + findSysinfo() + "\r\n" + summaryText(facts)));
+  std::string generation = findSysinfo();
+  if (platform::programEnded()) return facts;  // "No" to making a SysInfo
+  page.lbliPod->setText(text("iPod: " + generation + "\r\n" + summaryText(facts)));
   page.statusBar->setPanelText(3, text("iPod: " + findSysinfo()));
+  if (platform::programEnded()) return facts;
   page.statusBar->setPanelText(4, QString("iPodpatcher: %1").arg(shownDiskNumber(facts.diskNumber)));
   return facts;
 }
