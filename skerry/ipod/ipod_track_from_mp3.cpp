@@ -4,7 +4,9 @@
 #include "ipod_track_from_mp3.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "ipod_id3v2.h"
 #include "ipod_import_util.h"
 #include "ipod_music_tables.h"
 
@@ -89,16 +91,22 @@ bool decode_frame_header(const unsigned char *b, FrameHeader *h) {
   return true;
 }
 
-// The first frame of many encoders holds no sound but a "Xing" or "Info"
-// block (frame count, seek table) after the side information.
+// The first frame of many encoders holds no sound but a summary: a "Xing"
+// or "Info" block (frame count, seek table) after the side information, or
+// Fraunhofer's "VBRI" block 32 bytes after the header. Encoders disagree on
+// whether a check word moves the Xing block, so both places are looked at.
 bool is_info_frame(ScanWindow &window, uint32_t p, const FrameHeader &h) {
   if (h.layer != 3) return false;
+  const uint32_t vbri = 4 + 32;
   uint32_t side = h.version == 3 ? (h.mono ? 17 : 32) : (h.mono ? 9 : 17);
-  uint32_t offset = 4 + (h.protected_ ? 2 : 0) + side;
   uint32_t available = 0;
-  const unsigned char *b = window.at(p, offset + 4, &available);
-  if (available < offset + 4) return false;
-  return std::memcmp(b + offset, "Xing", 4) == 0 || std::memcmp(b + offset, "Info", 4) == 0;
+  const unsigned char *b = window.at(p, vbri + 4 + 2, &available);
+  auto holds = [&](uint32_t offset, const char *tag) {
+    return available >= offset + 4 && std::memcmp(b + offset, tag, 4) == 0;
+  };
+  for (uint32_t offset : {4 + side, 4 + side + (h.protected_ ? 2u : 0u)})
+    if (holds(offset, "Xing") || holds(offset, "Info")) return true;
+  return holds(vbri, "VBRI");
 }
 
 struct FrameCount {
@@ -129,110 +137,6 @@ struct FrameCount {
     return used > 1;
   }
 };
-
-// ID3v2 frames this importer takes, by their ID3v2.2 and ID3v2.3/2.4 ids.
-enum class Field { title, artist, album, composer, year, genre, track, disc };
-
-struct FrameField {
-  const char *v2;
-  const char *v3;
-  Field field;
-};
-
-const FrameField frame_fields[] = {
-    {"TT2", "TIT2", Field::title},    {"TP1", "TPE1", Field::artist}, {"TAL", "TALB", Field::album},
-    {"TCM", "TCOM", Field::composer}, {"TYE", "TYER", Field::year},   {"TCO", "TCON", Field::genre},
-    {"TRK", "TRCK", Field::track},    {"TPA", "TPOS", Field::disc},
-    // ID3v2.4 replaced the year by the recording time, which begins with it.
-    {nullptr, "TDRC", Field::year},
-};
-
-const FrameField *field_of(const char *id, int version) {
-  for (const FrameField &f : frame_fields) {
-    const char *name = version == 2 ? f.v2 : f.v3;
-    if (name && std::strcmp(name, id) == 0) return &f;
-  }
-  return nullptr;
-}
-
-void apply_field(ipod_track_t track, Field field, ipod_string text) {
-  uint32_t first = 0, second = 0;
-  switch (field) {
-    case Field::title: ipod_import_set_text(track, IPOD_TITLE, text); return;
-    case Field::artist: ipod_import_set_text(track, IPOD_ARTIST, text); return;
-    case Field::album: ipod_import_set_text(track, IPOD_ALBUM, text); return;
-    case Field::composer: ipod_import_set_text(track, IPOD_COMPOSER, text); return;
-    case Field::year:
-      first = ipod_music_year_of(text, std::strlen(text));
-      if (first) ipod_track_set_attribute(track, IPOD_TRACK_YEAR, first);
-      break;
-    case Field::genre: ipod_import_set_genre_text(track, text); break;
-    case Field::track:
-      ipod_import_number_pair(text, &first, &second);
-      ipod_track_set_attribute(track, IPOD_TRACK_NUMBER, first);
-      ipod_track_set_attribute(track, IPOD_TRACK_TOTAL, second);
-      break;
-    case Field::disc:
-      ipod_import_number_pair(text, &first, &second);
-      ipod_track_set_attribute(track, IPOD_TRACK_DISC_NUMBER, first);
-      ipod_track_set_attribute(track, IPOD_TRACK_DISC_TOTAL, second);
-      break;
-  }
-  ipod_string_free(text);
-}
-
-// Reads the frames of the ID3v2 tag that starts at `start`; returns the
-// position after the tag.
-uint32_t read_id3v2_tag(ipod_track_t track, ipod_io_t io, uint32_t start) {
-  ipod_io_seek(io, start + 3);
-  int major = ipod_io_getub(io);
-  int revision = ipod_io_getub(io);
-  int flags = ipod_io_getub(io);
-  uint32_t size = ipod_io_getul_ss(io);
-  uint32_t body = start + id3v2_header_size;
-  uint64_t end64 = (uint64_t)body + size;
-  uint32_t end = end64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)end64;
-  if (major < 2 || major > 4) {
-    ipod_error("ipod_mp3_scan_id3v3(): Unsupported ID3v2 version (%d.%d)\n", major, revision);
-    return end;
-  }
-  if (flags & 0x40) {
-    // In ID3v2.2 this flag marks a compressed tag, which cannot be read.
-    if (major == 2) return end;
-    // The extended header's size counts itself in ID3v2.4 only.
-    uint32_t extended = major == 4 ? ipod_io_getul_ss(io) : ipod_io_getul_be(io) + 4;
-    ipod_io_seek(io, body + extended);
-  }
-  uint32_t header_size = major == 2 ? 6 : 10;
-  uint32_t p = ipod_io_tell(io);
-  while (p >= body && (uint64_t)p + header_size <= end) {
-    char id[5] = {};
-    uint32_t frame_size;
-    int frame_flags = 0;
-    if (major == 2) {
-      ipod_io_read_all(io, id, 3);
-      frame_size = ipod_io_getul3(io);
-    } else {
-      ipod_io_read_all(io, id, 4);
-      frame_size = major == 4 ? ipod_io_getul_ss(io) : ipod_io_getul_be(io);
-      frame_flags = ipod_io_getuw_be(io);
-    }
-    if (id[0] == 0) break;  // padding
-    uint32_t frame_body = p + header_size;
-    // A frame running past the tag is cut off; what follows it is lost.
-    if ((uint64_t)frame_body + frame_size > end) break;
-    // Compressed or encrypted frames are not read.
-    bool unreadable = major == 3 ? (frame_flags & 0x00C0) != 0 : major == 4 && (frame_flags & 0x000C) != 0;
-    const FrameField *f = unreadable ? nullptr : field_of(id, major);
-    if (f) {
-      ipod_string text = ipod_mp3_scan_id3v2_text(io, major, frame_size);
-      if (text) apply_field(track, f->field, text);
-    }
-    p = frame_body + frame_size;
-    ipod_io_seek(io, p);
-  }
-  return end;
-}
 
 // The ID3v1 tag in the last 128 bytes; false when there is none.
 bool read_id3v1_tag(ipod_track_t track, ipod_io_t io, uint32_t length) {
@@ -322,7 +226,7 @@ ipod_track_t ipod_track_from_mp3(ipod_t ipod, ipod_io_t io) {
     const unsigned char *b = window.at(p, id3v2_header_size, &available);
     if (available == 0) break;  // the stream gives no more
     if (available >= id3v2_header_size && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
-      p = read_id3v2_tag(track, io, p);
+      p = ipod_id3v2_read_tag(track, io, p);
       continue;
     }
     FrameHeader h;

@@ -84,10 +84,60 @@ TEST_F(Mp3, AnEncoderInfoFrameIsNotSound) {
   mono.mono = true;
   Bytes xing = mp3_frame(mono);
   std::copy_n("Xing", 4, xing.begin() + 4 + 17);
+  // A first frame with a check word holding "Info" where encoders put it
+  // (right after the side information), and Fraunhofer's "VBRI" block.
+  Frame checked;
+  checked.crc = true;
+  Bytes checked_info = mp3_frame(checked);
+  std::copy_n("Info", 4, checked_info.begin() + 4 + 32);
+  Bytes vbri = mp3_frame(Frame{});
+  std::copy_n("VBRI", 4, vbri.begin() + 4 + 32);
   Imported a(device.ipod, ipod_track_from_mp3, info + cbr(100));
   Imported b(device.ipod, ipod_track_from_mp3, xing + mp3_frames(mono, 100));
-  EXPECT_EQ(a.attr(IPOD_TRACK_LENGTH), 2612u);
-  EXPECT_EQ(b.attr(IPOD_TRACK_LENGTH), 2612u);
+  Imported c(device.ipod, ipod_track_from_mp3, checked_info + mp3_frames(checked, 100));
+  Imported d(device.ipod, ipod_track_from_mp3, vbri + cbr(100));
+  for (const Imported *t : {&a, &b, &c, &d}) EXPECT_EQ(t->attr(IPOD_TRACK_LENGTH), 2612u);
+}
+
+// Every 0xFF gets a 0x00 after it, as an unsynchronising tagger writes.
+Bytes unsynchronised(const Bytes &bytes) {
+  Bytes out;
+  for (unsigned char b : bytes) {
+    out.push_back(b);
+    if (b == 0xFF) out.push_back(0);
+  }
+  return out;
+}
+
+TEST_F(Mp3, TagsAsCommonTaggersWriteThem) {
+  const Bytes utf16_title = {1, 0xFF, 0xFE, 'T', 0, 0xFC, 0};
+  // ID3v2.3 unsynchronises the whole tag after its header.
+  Bytes v3_body = unsynchronised(id3v2_frame(3, "TIT2", utf16_title) + id3v2_text(3, "TPE1", "Artist"));
+  Bytes v3 = text_bytes("ID3") + Bytes{3, 0, 0x80} + syncsafe((uint32_t)v3_body.size()) + v3_body;
+  // ID3v2.4 unsynchronises frame by frame, sizes counting the stored bytes.
+  Bytes stored = unsynchronised(utf16_title);
+  Bytes v4_frame = text_bytes("TIT2") + syncsafe((uint32_t)stored.size()) + Bytes{0, 2} + stored;
+  Bytes v4 = id3v2_tag(4, v4_frame + id3v2_text(4, "TPE1", "Artist"));
+  // A faulty tagger's ID3v2.4 sizes as plain numbers: 201 read as syncsafe
+  // would be 329 and swallow the frames after it.
+  std::string long_title(200, 'a');
+  Bytes plain = id3v2_tag(4, text_bytes("TIT2") + be32(201) + Bytes{0, 0, 0} + text_bytes(long_title) +
+                                 id3v2_text(4, "TPE1", "Artist") + id3v2_text(4, "TALB", "Album"));
+  struct Case {
+    const char *name;
+    Bytes tag;
+    std::string title;
+  } cases[] = {{"2.3 unsynchronised", v3, "T\xC3\xBC"}, {"2.4 unsynchronised frame", v4, "T\xC3\xBC"},
+               {"2.4 plain sizes", plain, long_title}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Imported t(device.ipod, ipod_track_from_mp3, c.tag + cbr(10));
+    EXPECT_EQ(t.text(IPOD_TITLE), c.title);
+    EXPECT_EQ(t.text(IPOD_ARTIST), "Artist");
+    EXPECT_EQ(t.attr(IPOD_TRACK_LENGTH), 10u * 1152000 / 44100);
+  }
+  Imported t(device.ipod, ipod_track_from_mp3, plain + cbr(10));
+  EXPECT_EQ(t.text(IPOD_ALBUM), "Album");
 }
 
 TEST_F(Mp3, Id3v1TagsOfBothVersions) {
