@@ -182,6 +182,27 @@ static void draw_window(TWindow *win)
                  ttk_ap_getx("window.fg")->color);
 }
 
+// The title in the room between the header widgets: centred on the screen
+// where it fits there, else centred in the room, else cut to fit with "...".
+static void draw_title(const char *title, int left, int right, int wy, ttk_color fg)
+{
+    ttk_surface screen = ttk_screen->srf;
+    std::string text = title;
+    int room = right - left;
+    if (ttk_text_width(ttk_menufont, text.c_str()) > room) {
+        while (!text.empty() && ttk_text_width(ttk_menufont, (text + "...").c_str()) > room)
+            text.pop_back();
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        text += "...";
+    }
+    int width = ttk_text_width(ttk_menufont, text.c_str());
+    int x = (ttk_screen->w - width) / 2;
+    if (x < left || x + width > right)
+        x = left + (room - width) / 2;
+    ttk_text(screen, ttk_menufont, x, (wy - ttk_text_height(ttk_menufont)) / 2, fg, text.c_str());
+}
+
 static void draw_header(void)
 {
     State &s = state();
@@ -190,9 +211,6 @@ static void draw_header(void)
     ttk_fillrect(screen, 0, 0, ttk_screen->w, wy, ttk_ap_getx("header.bg")->color);
     ttk_color fg = ttk_ap_getx("header.fg")->color;
     ttk_line(screen, 0, wy - 1, ttk_screen->w - 1, wy - 1, fg);
-    const char *title = s.stack.empty() ? "" : s.stack.back()->title;
-    ttk_text(screen, ttk_menufont, (ttk_screen->w - ttk_text_width(ttk_menufont, title)) / 2,
-             (wy - ttk_text_height(ttk_menufont)) / 2, fg, title);
     int left = 2, right = ttk_screen->w - 2;
     for (size_t i = 0; i < s.headers.size(); ++i) {
         HeaderWidget &hw = s.headers[i];
@@ -214,6 +232,8 @@ static void draw_header(void)
         if (wid->draw)
             wid->draw(wid, screen);
     }
+    const char *title = s.stack.empty() ? "" : s.stack.back()->title;
+    draw_title(title, left + 2, right - 2, wy, fg);
 }
 
 void render_screen(void)

@@ -143,6 +143,12 @@ void SimWindow::tick()
     qint64 now = clock_.elapsed();
     shell_advance(int(now - last_ms_));
     last_ms_ = now;
+    for (int key : keys_.releases_due(long(now))) {
+        if (int b = button_for(key); b >= 0) {
+            shell_button_up(b);
+            last_draw_ = -1000; // redraw now
+        }
+    }
     if (now - last_draw_ >= 200)
         refresh();
 }
@@ -157,8 +163,12 @@ void SimWindow::run_for(int ms)
 
 void SimWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down) {
+        if (!keys_.press(event->key(), event->isAutoRepeat(), long(clock_.elapsed())))
+            return;
+    } else if (event->isAutoRepeat()) {
         return;
+    }
     if (event->key() == Qt::Key_Up)
         shell_scroll(-1);
     else if (event->key() == Qt::Key_Down)
@@ -170,14 +180,11 @@ void SimWindow::keyPressEvent(QKeyEvent *event)
     refresh();
 }
 
+// A release reaches the shell from tick() once it is certain not to be
+// part of the keyboard's auto-repeat.
 void SimWindow::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->isAutoRepeat())
-        return;
-    if (int b = button_for(event->key()); b >= 0) {
-        shell_button_up(b);
-        refresh();
-    }
+    keys_.release(event->key(), event->isAutoRepeat(), long(clock_.elapsed()));
 }
 
 void SimWindow::wheelEvent(QWheelEvent *event)

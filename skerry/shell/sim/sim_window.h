@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "key_repeat.h"
+
 class ScreenView : public QWidget {
 public:
     explicit ScreenView(int scale, QWidget *parent = nullptr);
@@ -52,4 +54,5 @@ private:
     QElapsedTimer clock_;
     qint64 last_ms_ = 0;
     qint64 last_draw_ = -1000;
+    KeyRepeatFilter keys_;
 };

@@ -107,3 +107,31 @@ TEST_F(Drawing, RenderDrawsHeaderWidgetsAtTheRightEnd)
     EXPECT_EQ(shell_pixel(ttk_screen->w - 7, 1), 0xABCDEFu);
     EXPECT_NE(shell_pixel(ttk_screen->w - 8, 1), 0xABCDEFu);
 }
+
+TEST_F(Drawing, ATitleLongerThanTheHeaderIsFittedBesideItsWidgets)
+{
+    pz_add_header_widget("Icon", nullptr, [](TWidget *w, ttk_surface s) {
+        ttk_fillrect(s, w->x, w->y, w->x + w->w, w->y + w->h, 0x123456);
+    }, nullptr);
+    pz_enable_widget_on_side(2, "Icon");
+    const char *titles[] = {"Music", "Really Delete These Tracks?", "An Even Longer Window Title That Never Fits Anywhere"};
+    for (const char *title : titles) {
+        SCOPED_TRACE(title);
+        TWindow *win = pz_new_window(title, 0);
+        ttk_show_window(win);
+        shell_render();
+        ASSERT_GE(shell_text_count(), 1);
+        int x = 0, y = 0;
+        std::string shown = shell_text(0, &x, &y, nullptr);
+        int width = ttk_text_width(ttk_menufont, shown.c_str());
+        // Clear of the icon at the right end (16 pixels and its margins).
+        int room_end = ttk_screen->w - 2 - 16 - 2 - 2;
+        EXPECT_GE(x, 4);
+        EXPECT_LE(x + width, room_end);
+        if (ttk_text_width(ttk_menufont, title) <= room_end - 4)
+            EXPECT_EQ(shown, title);
+        else
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        pz_close_window(win);
+    }
+}
