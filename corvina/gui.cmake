@@ -28,7 +28,8 @@ target_link_libraries(corvina_gui PUBLIC corvina_core Qt6::Widgets)
 
 add_executable(Corvina app/main.cpp)
 target_link_libraries(Corvina PRIVATE corvina_gui)
-set_target_properties(Corvina PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${APP_DIR})
+# The core library lies beside the program, wherever the folder is moved.
+set_target_properties(Corvina PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${APP_DIR} BUILD_RPATH "$ORIGIN")
 # The application folder with the sub-folders the program expects.
 add_custom_command(TARGET Corvina POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${APP_DIR}/Files ${APP_DIR}/plugins
