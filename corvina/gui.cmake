@@ -3,6 +3,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 set(CMAKE_AUTOMOC ON)
 
+include(pluginhost/pluginhost.cmake)
+
 add_library(corvina_gui STATIC
   controls/status_bar.cpp controls/status_bar.h
   controls/tab_button.cpp controls/tab_button.h
@@ -20,11 +22,12 @@ add_library(corvina_gui STATIC
   shell/frm_main_language.cpp
   shell/frm_main_layout.cpp
   shell/frm_main_other_pages.cpp
+  shell/frm_main_plugins.cpp
   shell/frm_main_window.cpp
   shell/main_menu.cpp shell/main_menu.h
   shell/page_widgets.cpp shell/page_widgets.h
   app/snapshots.cpp)
-target_link_libraries(corvina_gui PUBLIC corvina_core Qt6::Widgets)
+target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost Qt6::Widgets)
 
 add_executable(Corvina app/main.cpp)
 target_link_libraries(Corvina PRIVATE corvina_gui)

@@ -17,6 +17,7 @@
 #include "device/detect_ipod.h"
 #include "device/sysinfo.h"
 #include "platform/events.h"
+#include "pluginhost/special_options.h"
 #include "shell/app_state.h"
 #include "shell/language.h"
 #include "shell/main_menu.h"
@@ -30,9 +31,13 @@ FrmMain::FrmMain(QWidget* parent) : QWidget(parent) {
   buildWindow();
   connectEvents();
   setMakeSysinfoAction([this] { fixMakeSysinfo(); });
+  connectPlugins();
 }
 
-FrmMain::~FrmMain() { setMakeSysinfoAction(nullptr); }
+FrmMain::~FrmMain() {
+  setMakeSysinfoAction(nullptr);
+  delete specialOptions_;
+}
 
 void FrmMain::connectEvents() {
   connect(TabMenu, &controls::TabMenu::TabClick, this, &FrmMain::TabMenu_TabClick);

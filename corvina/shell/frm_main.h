@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "automation/dispatch.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -29,6 +31,8 @@ class ucFirefoxWait;
 namespace corvina {
 
 class MainMenu;
+class PluginHost;
+class SpecialOptions;
 
 class FrmMain : public QWidget {
   Q_OBJECT
@@ -50,6 +54,9 @@ class FrmMain : public QWidget {
   void refindSysinfo();
 
   MainMenu* mainMenu() const { return mainMenu_; }
+  PluginHost* pluginHost() const { return pluginHost_; }
+  // The main window as plug-ins see it: an object called by member name.
+  const automation::Object& dispatchObject() const { return dispatchObject_; }
   // The start-up steps and later operations run so far, in order (tests).
   const QStringList& trace() const { return trace_; }
 
@@ -129,6 +136,9 @@ class FrmMain : public QWidget {
   void buildOtherPage(QWidget* page);
   void buildStatusBar();
   void connectEvents();
+  // The plug-in host, the package list, the special options and the main
+  // window's automation object.
+  void connectPlugins();
   // Widths and right-hand columns that follow the window's width.
   void layoutColumns();
 
@@ -151,6 +161,9 @@ class FrmMain : public QWidget {
   void fixMakeSysinfo();
 
   MainMenu* mainMenu_ = nullptr;
+  PluginHost* pluginHost_ = nullptr;
+  SpecialOptions* specialOptions_ = nullptr;
+  automation::Object dispatchObject_;
   QStringList trace_;
 };
 

@@ -36,9 +36,6 @@ void FrmMain::showDeviceProperties() {
 // Each of these is filled in by the workflow that owns it; until then the
 // start-up sequence still passes through them in order.
 void FrmMain::checkCommands(const std::string&) { trace_ << "checkCommands"; }
-void FrmMain::loadPlugins() { trace_ << "loadPlugins"; }
 void FrmMain::getLoaderFiles() { trace_ << "getLoaderFiles"; }
-void FrmMain::refreshSpecialOptions() { trace_ << "refreshSpecialOptions"; }
-void FrmMain::fixMakeSysinfo() { trace_ << "fixMakeSysinfo"; }
 
 }  // namespace corvina

@@ -86,8 +86,11 @@ TEST_F(StartupTest, MissingSysinfoAnsweredNoEndsBeforeTheWindowShows) {
 TEST_F(StartupTest, MissingSysinfoAnsweredYesRunsTheMakeActionAndGoesOn) {
   std::filesystem::remove(std::filesystem::path(ipodFolder) / "iPod_Control/Device/SysInfo");
   // Asked by each reading: the page label, status panel 3 and start-up.
-  for (int i = 0; i < 3; ++i)
+  // With no "SysInfo Plugin" loaded the make action says so.
+  for (int i = 0; i < 3; ++i) {
     dialogs.expectMessage("you do not have a sysinfo, would you like to make one?", MsgAnswer::Yes);
+    dialogs.expectMessage("Sysinfo Plugin Not Found");
+  }
   ASSERT_TRUE(start());
   EXPECT_EQ(window->trace().count("fixMakeSysinfo"), 3);
   EXPECT_EQ(app().ipodGeneration, "");  // what findSysinfo returned, not "blank"
@@ -99,6 +102,7 @@ TEST_F(StartupTest, RefindSysinfoKeepsTheStoredGeneration) {
   ASSERT_TRUE(start());
   std::filesystem::remove(std::filesystem::path(ipodFolder) / "iPod_Control/Device/SysInfo");
   dialogs.expectMessage("you do not have a sysinfo", MsgAnswer::Yes);
+  dialogs.expectMessage("Sysinfo Plugin Not Found");
   window->refindSysinfo();
   EXPECT_EQ(app().ipodGeneration, "blank");  // only the make action's marker
   dialogs.verifyAllShown();
