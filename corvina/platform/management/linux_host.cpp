@@ -1,6 +1,9 @@
 #include "linux_host.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 
 #include "sysfs_read.h"
 
@@ -46,11 +49,34 @@ bool pathHas(const fs::path& sysPath, const std::string& part) {
   return !ec && real.string().find(part) != std::string::npos;
 }
 
-int partitionCount(const fs::path& sysPath) {
-  int count = 0;
+// The partitions Windows counts. Linux makes a partition of every MBR entry
+// with sectors, but Windows skips entries of type 0 (unused), which is the
+// type of an iPod's firmware partition: a stock iPod counts 1 there and 2
+// here. So primary entries are taken from the MBR itself when the device can
+// be read (extended containers left out, their logical partitions counted);
+// otherwise, and for GPT disks, every partition Linux lists counts.
+int partitionCount(const fs::path& sysPath, const fs::path& device) {
+  std::vector<int> numbers;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(sysPath, ec))
-    if (fs::exists(entry.path() / "partition", ec)) ++count;
+    if (fs::exists(entry.path() / "partition", ec))
+      numbers.push_back(std::atoi(readValue(entry.path() / "partition").c_str()));
+
+  unsigned char mbr[512];
+  std::ifstream in(device, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(mbr), sizeof mbr) || mbr[510] != 0x55 || mbr[511] != 0xAA)
+    return static_cast<int>(numbers.size());
+  int count = 0;
+  for (int slot = 0; slot < 4; ++slot) {
+    const unsigned char* entry = mbr + 446 + 16 * slot;
+    unsigned type = entry[4];
+    uint32_t sectors = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<uint32_t>(entry[15]) << 24;
+    if (type == 0xEE) return static_cast<int>(numbers.size());  // GPT behind a protective MBR
+    bool extended = type == 0x05 || type == 0x0F || type == 0x85;
+    if (type != 0 && sectors != 0 && !extended) ++count;
+  }
+  for (int number : numbers)
+    if (number > 4) ++count;
   return count;
 }
 
@@ -179,7 +205,7 @@ std::vector<Instance> LinuxHost::diskDrives() const {
     add(drive, "MediaType", mediaType);
     add(drive, "Model", caption);
     add(drive, "Name", physicalName);
-    add(drive, "Partitions", std::to_string(partitionCount(disk.sysPath)));
+    add(drive, "Partitions", std::to_string(partitionCount(disk.sysPath, root_ / "dev" / disk.name)));
     addKnown(drive, "SerialNumber", serial);
     addKnown(drive, "Size", size);
     add(drive, "Status", "OK");

@@ -89,6 +89,45 @@ TEST(LinuxHost, AnIpodOnUsbReadsAsTheAppleUsbDeviceWithItsDiskFacts) {
   EXPECT_EQ(property(system, "Partitions"), "3");
 }
 
+// A master boot record whose entries have the given types, 1000 sectors each.
+std::string mbrOf(std::initializer_list<unsigned char> types) {
+  std::string mbr(512, '\0');
+  int slot = 0;
+  for (unsigned char type : types) {
+    mbr[446 + 16 * slot + 4] = static_cast<char>(type);
+    mbr[446 + 16 * slot + 12] = static_cast<char>(0xE8);
+    mbr[446 + 16 * slot + 13] = 0x03;
+    ++slot;
+  }
+  mbr[510] = 0x55;
+  mbr[511] = static_cast<char>(0xAA);
+  return mbr;
+}
+
+TEST(LinuxHost, PartitionsAreCountedAsWindowsCountsThem) {
+  struct Case {
+    const char* what;
+    int sysfsPartitions;
+    std::string device;  // the disk's first sector, empty: unreadable
+    const char* partitions;
+  } cases[] = {
+      {"stock iPod: the firmware partition has type 0", 2, mbrOf({0x00, 0x0B}), "1"},
+      {"iPodLinux added a Linux partition", 3, mbrOf({0x00, 0x0B, 0x83}), "2"},
+      {"extended container left out, logical ones counted", 6, mbrOf({0x0C, 0x05}), "3"},
+      {"GPT disk", 3, mbrOf({0xEE}), "3"},
+      {"device that cannot be read", 2, "", "2"},
+      {"no MBR signature", 2, std::string(512, '\0'), "2"},
+  };
+  for (const Case& c : cases) {
+    FakeHost fake;
+    fake.addDisk({"sdb", "Apple", "iPod", 100, c.sysfsPartitions, "1", true});
+    if (!c.device.empty()) fake.folder.write("dev/sdb", c.device);
+    auto drives = fake.host().instancesOf("Win32_DiskDrive");
+    ASSERT_EQ(drives.size(), 1u);
+    EXPECT_EQ(property(drives[0], "Partitions"), c.partitions) << c.what;
+  }
+}
+
 TEST(LinuxHost, DrivesAreNumberedBySdLettersThenOtherDisksAndVirtualDevicesAreLeftOut) {
   FakeHost fake;
   fake.addDisk({"sdc", "Apple", "iPod", 100, 2, "1", true});
