@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "controls/status_bar.h"
+#include "controls/uc_firefox_wait.h"
 #include "device/hardware_classes.h"
 #include "device/sysinfo.h"
 #include "device/wmi_queries.h"
@@ -21,6 +22,27 @@ namespace corvina {
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Shows the wait panel centred on the window with its animation turning, and
+// hides it again however the scan ends. The animation's timer runs whenever
+// the scan lets window messages run.
+class WaitPanelShown {
+ public:
+  explicit WaitPanelShown(const DevicePropertiesPage& page) : page_(page) {
+    page.picWait->move((page.window->width() - page.picWait->width()) / 2,
+                       (page.window->height() - page.picWait->height()) / 2);
+    page.picWait->raise();
+    page.picWait->show();
+    if (page.waitAnimation) page.waitAnimation->start();
+  }
+  ~WaitPanelShown() {
+    if (page_.waitAnimation) page_.waitAnimation->stop();
+    page_.picWait->hide();
+  }
+
+ private:
+  const DevicePropertiesPage& page_;
+};
 
 }  // namespace
 
@@ -61,10 +83,7 @@ void showNodeProperties(const DevicePropertiesPage& page, const QString& path) {
 
 void scanComputerHardware(const DevicePropertiesPage& page) {
   page.trvComputer->clear();
-  page.picWait->move((page.window->width() - page.picWait->width()) / 2,
-                     (page.window->height() - page.picWait->height()) / 2);
-  page.picWait->raise();
-  page.picWait->show();
+  WaitPanelShown waitPanel(page);
 
   QTreeWidgetItem* computer = nullptr;
   for (const std::string& caption : listWmiCaptions("Win32_ComputerSystem")) {
@@ -86,14 +105,12 @@ void scanComputerHardware(const DevicePropertiesPage& page) {
         if (computer) page.trvComputer->expandItem(computer);
         page.trvComputer->setCurrentItem(node);
         showNodeProperties(page, nodeFullPath(node));
-        page.picWait->hide();
         return;
       }
       platform::DoEvents();
     }
     platform::DoEvents();
   }
-  page.picWait->hide();
 }
 
 DeviceFacts showDeviceProperties(const DevicePropertiesPage& page) {

@@ -18,7 +18,8 @@ namespace corvina {
 
 namespace controls {
 class StatusBar;
-}
+class ucFirefoxWait;
+}  // namespace controls
 
 // The controls the device properties fill.
 struct DevicePropertiesPage {
@@ -28,6 +29,7 @@ struct DevicePropertiesPage {
   QTreeWidget* trvComputer = nullptr;
   QWidget* picWait = nullptr;
   QProgressBar* prbDetecting = nullptr;
+  controls::ucFirefoxWait* waitAnimation = nullptr;  // turns while picWait shows
   controls::StatusBar* statusBar = nullptr;
 };
 

@@ -30,7 +30,8 @@ void FrmMain::checkForUpdates() {
 
 void FrmMain::showDeviceProperties() {
   trace_ << "showDeviceProperties";
-  corvina::showDeviceProperties({this, lbliPod, lsvProperties, trvComputer, picWait, prbDetecting, StatusBar1});
+  corvina::showDeviceProperties(
+      {this, lbliPod, lsvProperties, trvComputer, picWait, prbDetecting, waitAnimation, StatusBar1});
 }
 
 // Each of these is filled in by the workflow that owns it; until then the

@@ -5,7 +5,10 @@
 #include <QTreeWidget>
 
 #include "controls/status_bar.h"
+#include "controls/uc_firefox_wait.h"
 #include "device/hardware_classes.h"
+#include "platform/events.h"
+#include "platform/qt_platform.h"
 #include "ui_fixture.h"
 
 namespace corvina::testing {
@@ -103,6 +106,31 @@ TEST_F(DevicePageTest, WithoutAnIpodDiskEveryClassIsScannedAndNoDiskNumberIsSet)
   EXPECT_EQ(window->StatusBar1->panelText(4), "iPodpatcher: 0");
   EXPECT_EQ(window->prbDetecting->value(), 100);
   EXPECT_FALSE(window->picWait->isVisibleTo(window.get()));
+}
+
+TEST_F(DevicePageTest, TheWaitPanelShowsCentredAndTurnsWhileTheScanLetsMessagesRun) {
+  wmi.write("[Win32_ComputerSystem]\nCaption=LAB-PC\n");
+  std::vector<int> progress;  // prbDetecting whenever messages ran with the panel up
+  bool centred = true, turning = true;
+  platform::setDoEventsHandler([&] {
+    if (!window->picWait->isVisibleTo(window.get())) return;
+    if (progress.empty() || progress.back() != window->prbDetecting->value())
+      progress.push_back(window->prbDetecting->value());
+    centred = centred && window->picWait->geometry().center() == window->rect().center();
+    turning = turning && window->waitAnimation->isRunning();
+  });
+  bool started = start();
+  platform::installQtEventLoop();
+  ASSERT_TRUE(started);
+  // Two per class until the bar is full, never beyond it.
+  ASSERT_EQ(progress.size(), 51u);
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_EQ(progress[1], 2);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_TRUE(centred);
+  EXPECT_TRUE(turning);
+  EXPECT_FALSE(window->picWait->isVisibleTo(window.get()));
+  EXPECT_FALSE(window->waitAnimation->isRunning());
 }
 
 TEST_F(DevicePageTest, TwoIpodsGiveTheFirstListedDisksProperties) {
