@@ -1,15 +1,29 @@
-// Opens a 50,000-track, 200-playlist database made by libgpod, changes one
-// track and writes it back, against libgpod's own parse and write of the same
-// file. Every measurement runs in a fresh process; the peak memory is that
-// process's maximum resident set.
+// The music database library against libgpod and against the disk, each
+// measure in a fresh process (peak memory is that process's maximum resident
+// set), the best of a few rounds:
 //
-//   ipod_bench [work folder]      (default /tmp/ipod-bench; the database is
-//                                  made there once and kept for later runs)
+//  - open + change one title + flush, against the floor of writing the same
+//    bytes: dd conv=fsync to a temporary file, renamed over the old one, the
+//    folder synced;
+//  - open + read title, artist, album, genre, composer, comment and location
+//    of every track (what the remote browser does), against libgpod's parse
+//    of the same file, in time and in peak memory;
+//  - reading the file into memory against mapping it and touching every
+//    page (what the library gave up so that a shortened file cannot kill
+//    the process);
+//  - all of it at 5,000, 50,000 and 200,000 tracks, per track.
+//
+//   ipod_bench [work folder]   (default /tmp/ipod-bench; the databases are
+//                               made there once, by libgpod, and kept: the
+//                               first run takes minutes)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,7 +32,9 @@
 
 #include "ipod.h"
 
-static double seconds_since(std::chrono::steady_clock::time_point start) {
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -28,7 +44,7 @@ struct Run {
 };
 
 // Runs a program, collecting its standard output and its peak memory.
-static Run run(const std::vector<std::string> &args) {
+Run run(const std::vector<std::string> &args) {
   int pipefd[2];
   if (pipe(pipefd) != 0) exit(1);
   pid_t pid = fork();
@@ -58,79 +74,169 @@ static Run run(const std::vector<std::string> &args) {
   return r;
 }
 
-static double value_after(const std::string &out, const char *key) {
+double value_after(const std::string &out, const char *key) {
   const char *p = strstr(out.c_str(), key);
   return p ? atof(p + strlen(key)) : -1;
 }
 
-static void quiet(void *, const char *, va_list) {}
+void quiet(void *, const char *, va_list) {}
+
+const int read_tags[] = {IPOD_TITLE, IPOD_ARTIST, IPOD_ALBUM, IPOD_GENRE, IPOD_COMPOSER, IPOD_COMMENT, IPOD_LOCATION};
 
 // Child modes: measure one thing in this fresh process.
-static int child(const char *mode, const char *root) {
+int child(const char *mode, const char *root) {
   ipod_error_set_func(quiet, nullptr);
   auto start = std::chrono::steady_clock::now();
+  if (!strcmp(mode, "mapped") || !strcmp(mode, "read")) {
+    // The file alone: mapped and every page touched, or read into memory.
+    std::string db = std::string(root) + "/iPod_Control/iTunes/iTunesDB";
+    int fd = open(db.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) return 1;
+    size_t size = (size_t)st.st_size;
+    unsigned long sum = 0;
+    if (!strcmp(mode, "mapped")) {
+      auto *p = static_cast<const unsigned char *>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
+      if (p == MAP_FAILED) return 1;
+      for (size_t i = 0; i < size; i += 4096) sum += p[i];
+    } else {
+      auto *p = static_cast<unsigned char *>(malloc(size));
+      for (size_t done = 0; done < size;) {
+        ssize_t n = ::read(fd, p + done, size - done);
+        if (n <= 0) return 1;
+        done += (size_t)n;
+      }
+      for (size_t i = 0; i < size; i += 4096) sum += p[i];
+    }
+    printf("time %.6f sum %lu\n", seconds_since(start), sum);
+    return 0;
+  }
   ipod_t ipod = ipod_new(root);
   if (!ipod) return 1;
-  double open = seconds_since(start);
-  if (!strcmp(mode, "open")) {
-    printf("open %.6f tracks %u\n", open, ipod_track_count(ipod));
+  if (!strcmp(mode, "browse")) {
+    ipod_string s = nullptr;
+    unsigned long bytes = 0;
+    uint32_t count = ipod_track_count(ipod);
+    for (uint32_t i = 0; i < count; i++) {
+      ipod_track_t t = ipod_track_get_by_index(ipod, (int)i);
+      for (int tag : read_tags) {
+        s = ipod_track_get_text(t, tag, s);
+        bytes += s ? strlen(s) : 0;
+      }
+      ipod_track_free(t);
+    }
+    if (s) ipod_string_free(s);
+    printf("time %.6f tracks %u bytes %lu\n", seconds_since(start), count, bytes);
     return 0;  // freeing the tree is not part of the measure
   }
   ipod_track_t t = ipod_track_get_by_index(ipod, 0);
   ipod_track_set_text(t, IPOD_TITLE, "Changed title");
   ipod_track_free(t);
-  auto flush_start = std::chrono::steady_clock::now();
   if (ipod_flush(ipod) != 0) return 1;
-  double flush = seconds_since(flush_start);
-  printf("open %.6f flush %.6f total %.6f\n", open, flush, seconds_since(start));
+  printf("time %.6f\n", seconds_since(start));
   return 0;
 }
+
+// The floor for writing the database: dd with fsync to a temporary file,
+// renamed over the old one, the folder synced.
+double write_floor(const std::string &source, const std::string &folder) {
+  std::string target = folder + "/iTunesDB", temp = folder + "/iTunesDB.dd";
+  auto start = std::chrono::steady_clock::now();
+  run({"/bin/dd", "if=" + source, "of=" + temp, "bs=1M", "conv=fsync", "status=none"});
+  if (rename(temp.c_str(), target.c_str()) != 0) exit(1);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  fsync(fd);
+  close(fd);
+  return seconds_since(start);
+}
+
+// A database of `tracks` tracks: libgpod's own for up to 50,000; larger
+// ones repeat the 50,000 tracks with new titles (written by the library, as
+// libgpod would take many minutes).
+std::string database_of(const std::string &work, int tracks) {
+  std::string file = work + "/iTunesDB." + std::to_string(tracks);
+  struct stat st;
+  if (stat(file.c_str(), &st) == 0) return file;
+  if (tracks <= 50000) {
+    printf("making a %d-track database with libgpod (minutes)...\n", tracks);
+    fflush(stdout);
+    run({GPOD_HELPER, "make", file, std::to_string(tracks), std::to_string(tracks / 250), "50"});
+    return file;
+  }
+  std::string base = database_of(work, 50000);
+  std::string root = work + "/grow";
+  std::string folder = root + "/iPod_Control/iTunes";
+  run({"/bin/mkdir", "-p", folder});
+  run({"/bin/cp", base, folder + "/iTunesDB"});
+  printf("making a %d-track database from the 50,000...\n", tracks);
+  fflush(stdout);
+  ipod_error_set_func(quiet, nullptr);
+  ipod_t ipod = ipod_new(root.c_str());
+  uint32_t have = ipod_track_count(ipod);
+  ipod_string s = nullptr;
+  for (int i = (int)have; i < tracks; i++) {
+    ipod_track_t from = ipod_track_get_by_index(ipod, (int)(i % have));
+    ipod_track_t to = ipod_track_add(ipod);
+    for (int tag : read_tags) {
+      s = ipod_track_get_text(from, tag, s);
+      if (tag == IPOD_TITLE) s = ipod_string_append(s, (" " + std::to_string(i)).c_str());
+      if (s && *s) ipod_track_set_text(to, tag, s);
+    }
+    for (int a : {IPOD_TRACK_SIZE, IPOD_TRACK_LENGTH, IPOD_TRACK_NUMBER, IPOD_TRACK_YEAR, IPOD_TRACK_BITRATE})
+      ipod_track_set_attribute(to, a, ipod_track_get_attribute(from, a));
+    ipod_track_free(from);
+    ipod_track_free(to);
+  }
+  if (s) ipod_string_free(s);
+  if (ipod_flush(ipod) != 0) exit(1);
+  ipod_free(ipod);
+  run({"/bin/mv", folder + "/iTunesDB", file});
+  return file;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
   if (argc == 4 && !strcmp(argv[1], "--child")) return child(argv[2], argv[3]);
   std::string work = argc > 1 ? argv[1] : "/tmp/ipod-bench";
-  std::string itunes = work + "/iPod_Control/iTunes";
-  std::string db = itunes + "/iTunesDB";
   std::string self = argv[0];
   if (self.find('/') == std::string::npos) self = "./" + self;
-  mkdir(work.c_str(), 0755);
-  mkdir((work + "/iPod_Control").c_str(), 0755);
-  mkdir(itunes.c_str(), 0755);
-  std::string original = work + "/iTunesDB.libgpod";
-  struct stat st;
-  if (stat(original.c_str(), &st) != 0) {
-    printf("making the database with libgpod (50000 tracks, 200 playlists; takes a minute)...\n");
-    fflush(stdout);
-    run({GPOD_HELPER, "make", original, "50000", "200", "50"});
-    stat(original.c_str(), &st);
-  }
-  printf("database: %.1f MB\n", st.st_size / 1e6);
+  std::string folder = work + "/iPod_Control/iTunes";
+  run({"/bin/mkdir", "-p", folder});
+  const int sizes[] = {5000, 50000, 200000};
+  for (int tracks : sizes) database_of(work, tracks);
 
-  auto fresh_copy = [&]() { run({"/bin/cp", original, db}); };
-  const int rounds = 3;
-  double best_parse = 1e9, best_parse_write = 1e9, best_open = 1e9, best_change = 1e9;
-  long peak_gpod = 0, peak_ours = 0;
-  for (int i = 0; i < rounds; i++) {
-    Run p = run({GPOD_HELPER, "parse", original});
-    best_parse = std::min(best_parse, value_after(p.out, "parse "));
-    Run pw = run({GPOD_HELPER, "parsewrite", original, work + "/iTunesDB.written"});
-    best_parse_write = std::min(best_parse_write, value_after(pw.out, "parse ") + value_after(pw.out, "write "));
-    peak_gpod = std::max(peak_gpod, pw.peak_kb);
-    fresh_copy();
-    Run o = run({self, "--child", "open", work});
-    best_open = std::min(best_open, value_after(o.out, "open "));
-    fresh_copy();
-    Run c = run({self, "--child", "change", work});
-    best_change = std::min(best_change, value_after(c.out, "total "));
-    peak_ours = std::max(peak_ours, c.peak_kb);
+  printf("\n%8s %6s | %-27s | %-29s | %-14s | %-17s\n", "tracks", "MB", "open+change+flush (floor)",
+         "open+read 7 texts (libgpod)", "peak MB / gpod", "read / map file");
+  for (int tracks : sizes) {
+    std::string db = database_of(work, tracks);
+    struct stat st;
+    stat(db.c_str(), &st);
+    const int rounds = tracks > 50000 ? 2 : 3;
+    double floor = 1e9, change = 1e9, browse = 1e9, parse = 1e9, read_file = 1e9, map_file = 1e9;
+    long peak_browse = 0, peak_parse = 0;
+    for (int i = 0; i < rounds; i++) {
+      floor = std::min(floor, write_floor(db, folder));
+      Run c = run({self, "--child", "change", work});
+      change = std::min(change, value_after(c.out, "time "));
+      run({"/bin/cp", db, folder + "/iTunesDB"});
+      Run b = run({self, "--child", "browse", work});
+      browse = std::min(browse, value_after(b.out, "time "));
+      peak_browse = std::max(peak_browse, b.peak_kb);
+      Run p = run({GPOD_HELPER, "parse", db});
+      parse = std::min(parse, value_after(p.out, "parse "));
+      peak_parse = std::max(peak_parse, p.peak_kb);
+      read_file = std::min(read_file, value_after(run({self, "--child", "read", work}).out, "time "));
+      map_file = std::min(map_file, value_after(run({self, "--child", "mapped", work}).out, "time "));
+    }
+    printf("%8d %6.1f | %6.3f s (%5.3f) = %4.2fx   | %6.3f s (%6.3f) = %4.1fx faster | %6.1f / %6.1f = %4.2f | %5.3f / %5.3f s\n",
+           tracks, st.st_size / 1e6, change, floor, change / floor, browse, parse, parse / browse,
+           peak_browse / 1024.0, peak_parse / 1024.0, (double)peak_browse / peak_parse, read_file, map_file);
+    printf("%8s %6s | per track %5.2f us (%4.2f)   | per track %5.2f us (%5.2f)        |\n", "", "",
+           change / tracks * 1e6, floor / tracks * 1e6, browse / tracks * 1e6, parse / tracks * 1e6);
+    fflush(stdout);
   }
-  unlink((work + "/iTunesDB.written").c_str());
-  printf("libgpod parse:                 %.3f s\n", best_parse);
-  printf("libgpod parse + write:         %.3f s (peak %.1f MB)\n", best_parse_write, peak_gpod / 1024.0);
-  printf("ipod open:                     %.3f s\n", best_open);
-  printf("ipod open + change + flush:    %.3f s (peak %.1f MB)\n", best_change, peak_ours / 1024.0);
-  printf("ratio open vs parse:           %.1fx faster (goal 3x)\n", best_parse / best_open);
-  printf("ratio change+flush vs p+w:     %.1fx faster (goal 10x)\n", best_parse_write / best_change);
-  printf("peak memory ours / libgpod:    %.2f (goal <= 1)\n", (double)peak_ours / peak_gpod);
+  printf("\ngoals: open+change+flush <= 2.0x the floor; open+read >= 3x faster than libgpod's parse;\n"
+         "peak memory of the read <= 0.7x libgpod's; per-track cost flat from 5,000 to 200,000 tracks\n");
   return 0;
 }

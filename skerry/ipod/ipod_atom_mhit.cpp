@@ -319,10 +319,46 @@ void ipod_atom_mhit_set_attribute(ipod_atom track, int attribute, uint32_t value
     p[0] = (unsigned char)value;
 }
 
+// The text of a view in UTF-8 (each UTF-16 unit on its own, as the
+// library's conversions do) in the string, grown to fit; the string stays
+// empty when it cannot grow.
+static ipod_string view_to_utf8(const ipod_atom_mhit_text_view &view, ipod_string s) {
+  auto unit = [&](uint32_t k) { return view.units ? view.units[k] : ipod_le16(view.le_bytes + 2 * k); };
+  size_t n = 0;
+  for (uint32_t k = 0; k < view.count; k++) {
+    uint16_t u = unit(k);
+    n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+  }
+  unsigned char *d = static_cast<unsigned char *>(ipod_memory_realloc(s, n + 1));
+  if (!d) return s;
+  size_t w = 0;
+  for (uint32_t k = 0; k < view.count; k++) {
+    uint16_t u = unit(k);
+    if (u < 0x80) {
+      d[w++] = (unsigned char)u;
+    } else if (u < 0x800) {
+      d[w++] = (unsigned char)(0xC0 | (u >> 6));
+      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
+    } else {
+      d[w++] = (unsigned char)(0xE0 | (u >> 12));
+      d[w++] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
+      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
+    }
+  }
+  d[w] = 0;
+  return reinterpret_cast<ipod_string>(d);
+}
+
 ipod_string ipod_atom_mhit_get_text_utf8(ipod_atom track, int type, ipod_string s) {
   s = s ? ipod_string_zero(s) : ipod_string_new();
   ipod_atom_mhit_struct *d = track_data(track);
-  if (!d) return s;
+  if (!d || !s) return s;
+  // Texts are converted straight from where they lie, the file image for a
+  // track not changed since reading: reading never unpacks a track.
+  if (type >= 1 && type <= 14 && ipod_atom_mhod_type_is_string((uint32_t)type)) {
+    ipod_atom_mhit_text_view view{};
+    return ipod_atom_mhit_text_of_type(track, (uint32_t)type, &view) ? view_to_utf8(view, s) : s;
+  }
   ipod_atom mhod = first_child_of_type(d, (uint32_t)type);
   if (!mhod) return s;
   if (type >= 1 && type <= 14) return ipod_atom_mhod_string_get(mhod, s);
@@ -359,7 +395,17 @@ int ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text) {
 
 int ipod_atom_mhit_has_text(ipod_atom track, int type) {
   ipod_atom_mhit_struct *d = track_data(track);
-  return (d && first_child_of_type(d, (uint32_t)type)) ? 1 : 0;
+  if (!d) return 0;
+  if (d->lazy_children) {
+    // Looked up in the image without unpacking the track.
+    for (uint32_t i = 0, at = 0; i < d->lazy_count; i++) {
+      const unsigned char *m = d->lazy_children + at;
+      if (ipod_le32(m + 12) == (uint32_t)type) return 1;
+      at += ipod_le32(m + 8);
+    }
+    return 0;
+  }
+  return first_child_of_type(d, (uint32_t)type) ? 1 : 0;
 }
 
 int ipod_atom_mhit_text_of_type(ipod_atom track, uint32_t type, ipod_atom_mhit_text_view *view) {

@@ -21,6 +21,10 @@ struct ipod_struct {
   ipod_atom database;
   ipod_atom presets;
   int dirty;
+  /* The id the next new track gets, as the walk over the track list would
+     find it; 0 when unknown (after a removal or a changed id). Keeps adding
+     many tracks from costing a walk each. */
+  uint32_t next_track_id;
 };
 
 struct ipod_track_struct {

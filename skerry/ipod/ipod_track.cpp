@@ -55,10 +55,13 @@ ipod_track_t ipod_track_add(ipod_t ipod) {
   uint32_t now = ipod_now();
   ipod_atom atom = ipod_atom_new_for_tag(IPOD_TAG_MHIT, 0);
   if (!atom) return nullptr;
-  uint32_t id = 1000;
-  for (uint32_t i = 0; i < tracks->count; i++) {
-    uint32_t existing = ipod_atom_mhit_get_attribute(tracks->items[i], 2000);
-    if (existing >= id) id = existing + 2;
+  uint32_t id = ipod->next_track_id;
+  if (id == 0) {
+    id = 1000;
+    for (uint32_t i = 0; i < tracks->count; i++) {
+      uint32_t existing = ipod_atom_mhit_get_attribute(tracks->items[i], 2000);
+      if (existing >= id) id = existing + 2;
+    }
   }
   ipod_atom_mhit_set_attribute(atom, 2000, id);
   ipod_atom_mhit_set_attribute(atom, 2101, now);
@@ -72,6 +75,8 @@ ipod_track_t ipod_track_add(ipod_t ipod) {
     return nullptr;
   }
   ipod->dirty = 1;
+  // The walk over the list with this track at its end would end here.
+  ipod->next_track_id = id + 2;
   return handle;
 }
 
@@ -89,6 +94,7 @@ void ipod_track_remove(ipod_track_t track) {
   // An unsafe location is reported and its file left alone; the entry goes.
   ipod_track_file_delete(track, "ipod_track_remove");
   ipod_atom_list_remove_index(tracks, index);
+  track->ipod->next_track_id = 0;
   ipod_atom_free(track->track);
   track->track = nullptr;
   track->ipod->dirty = 1;
@@ -145,6 +151,7 @@ void ipod_track_set_attribute(ipod_track_t track, int attribute, uint32_t value)
     return;
   }
   ipod_atom_mhit_set_attribute(track->track, attribute, value);
+  if (attribute == IPOD_TRACK_ID) track->ipod->next_track_id = 0;
   track->ipod->dirty = 1;
 }
 

@@ -132,9 +132,18 @@ TEST(Tracks, IdsTimesAndAttributes) {
   ASSERT_NE(t, nullptr);
   ipod_track_free(t);
   EXPECT_EQ(ipod_track_get_by_track_id(d.ipod, 1), nullptr);
+  // Without the tracks of the highest ids, the next id is lower again.
+  for (uint32_t id : {5002u, 5000u}) {
+    t = ipod_track_get_by_track_id(d.ipod, id);
+    ipod_track_remove(t);
+    ipod_track_free(t);
+  }
+  t = ipod_track_add(d.ipod);
+  EXPECT_EQ(ipod_track_get_attribute(t, IPOD_TRACK_ID), 1002u);
+  ipod_track_free(t);
   // Out of range: a handle that every call reports as bad.
-  t = ipod_track_get_by_index(d.ipod, 3);
-  EXPECT_TRUE(d.errors.contains("ipod_atom_list_get(): Index out of range (3)\n"));
+  t = ipod_track_get_by_index(d.ipod, 2);
+  EXPECT_TRUE(d.errors.contains("ipod_atom_list_get(): Index out of range (2)\n"));
   EXPECT_EQ(ipod_track_get_attribute(t, IPOD_TRACK_ID), 0u);
   EXPECT_TRUE(d.errors.contains("ipod_track_get_attribute(): Bad track "));
   ipod_track_free(t);
