@@ -81,6 +81,8 @@ double value_after(const std::string &out, const char *key) {
 
 void quiet(void *, const char *, va_list) {}
 
+std::string self_path;
+
 const int read_tags[] = {IPOD_TITLE, IPOD_ARTIST, IPOD_ALBUM, IPOD_GENRE, IPOD_COMPOSER, IPOD_COMMENT, IPOD_LOCATION};
 
 // Child modes: measure one thing in this fresh process.
@@ -100,7 +102,11 @@ int child(const char *mode, const char *root) {
       if (p == MAP_FAILED) return 1;
       for (size_t i = 0; i < size; i += 4096) sum += p[i];
     } else {
+      // As the library reads it: one block, large pages asked for.
       auto *p = static_cast<unsigned char *>(malloc(size));
+      const uintptr_t large = 2u << 20;
+      uintptr_t from = ((uintptr_t)p + large - 1) & ~(large - 1), to = ((uintptr_t)p + size) & ~(large - 1);
+      if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
       for (size_t done = 0; done < size;) {
         ssize_t n = ::read(fd, p + done, size - done);
         if (n <= 0) return 1;
@@ -170,6 +176,14 @@ std::string database_of(const std::string &work, int tracks) {
   run({"/bin/cp", base, folder + "/iTunesDB"});
   printf("making a %d-track database from the 50,000...\n", tracks);
   fflush(stdout);
+  // In a process of its own, so that this one stays small: a child's peak
+  // memory counts what it was forked with.
+  run({self_path, "--grow", root, std::to_string(tracks)});
+  run({"/bin/mv", folder + "/iTunesDB", file});
+  return file;
+}
+
+int grow(const std::string &root, int tracks) {
   ipod_error_set_func(quiet, nullptr);
   ipod_t ipod = ipod_new(root.c_str());
   uint32_t have = ipod_track_count(ipod);
@@ -188,19 +202,20 @@ std::string database_of(const std::string &work, int tracks) {
     ipod_track_free(to);
   }
   if (s) ipod_string_free(s);
-  if (ipod_flush(ipod) != 0) exit(1);
+  if (ipod_flush(ipod) != 0) return 1;
   ipod_free(ipod);
-  run({"/bin/mv", folder + "/iTunesDB", file});
-  return file;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc == 4 && !strcmp(argv[1], "--child")) return child(argv[2], argv[3]);
+  if (argc == 4 && !strcmp(argv[1], "--grow")) return grow(argv[2], atoi(argv[3]));
   std::string work = argc > 1 ? argv[1] : "/tmp/ipod-bench";
   std::string self = argv[0];
   if (self.find('/') == std::string::npos) self = "./" + self;
+  self_path = self;
   std::string folder = work + "/iPod_Control/iTunes";
   run({"/bin/mkdir", "-p", folder});
   const int sizes[] = {5000, 50000, 200000};

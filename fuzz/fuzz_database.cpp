@@ -1,0 +1,53 @@
+// A music database from untrusted bytes, read the way ipod_new reads it
+// (tracks pointing into the file image), then every track's texts and
+// numbers, and the whole tree prepared and written again.
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+
+#include "ipod_atom.h"
+#include "ipod_error.h"
+#include "ipod_atom_kind.h"
+#include "ipod_atom_mhbd.h"
+#include "ipod_atom_mhit.h"
+#include "ipod_image.h"
+#include "ipod_io_memory.h"
+#include "ipod_memory.h"
+
+static void quiet(void *, const char *, va_list) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  ipod_error_set_func(quiet, nullptr);
+  if (size < 4 || size > 0x7FFFFFFF || std::memcmp(data, "mhbd", 4) != 0) return 0;
+  auto *block = static_cast<unsigned char *>(ipod_memory_alloc(size));
+  auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
+  std::memcpy(block, data, size);
+  *image = ipod_image_struct{block, (uint32_t)size, 1};
+  ipod_io_t io = ipod_io_memory_new_from_memory(block, (uint32_t)size);
+  io->image = image;
+  ipod_atom root = ipod_atom_read_next(io, 0);
+  ipod_io_memory_free(io);
+  ipod_image_unref(image);
+  if (!root) return 0;
+  ipod_atom_list tracks = ipod_atom_mhbd_track_list(root);
+  ipod_string s = nullptr;
+  for (uint32_t i = 0; i < ipod_atom_list_length(tracks); i++) {
+    ipod_atom track = tracks->items[i];
+    for (int type = 1; type <= 16; type++) {
+      s = ipod_atom_mhit_get_text_utf8(track, type, s);
+      ipod_atom_mhit_has_text(track, type);
+    }
+    ipod_atom_mhit_get_attribute(track, 2000);
+  }
+  // A change unpacks the first track's texts.
+  if (ipod_atom_list_length(tracks) > 0) ipod_atom_mhit_set_text_utf8(tracks->items[0], 1, "changed");
+  if (s) ipod_string_free(s);
+  ipod_atom_prepare_to_write(root, root, 0);
+  ipod_io_t out = ipod_io_memory_new();
+  if (out) {
+    ipod_atom_write(root, out, 0);
+    ipod_io_memory_free(out);
+  }
+  ipod_atom_free(root);
+  return 0;
+}
