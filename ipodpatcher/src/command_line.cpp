@@ -112,14 +112,13 @@ Arguments parseArguments(int argc, char* argv[]) {
 
 void run(const Arguments& args) {
     DiskChoice disk;
-    if (args.diskPath)
-        disk = {hostPath(*args.diskPath), args.sectorSize};
-    else if (args.diskNumber)
-        disk = {diskOfNumber(*args.diskNumber), std::nullopt};
-    else
-        disk = {firstIpodDisk(), std::nullopt};
-
-    const std::string file = hostPath(args.file);
+    if (args.diskPath) {
+        disk = {{*args.diskPath, hostPath(*args.diskPath)}, args.sectorSize};
+    } else {
+        const std::string path = args.diskNumber ? diskOfNumber(*args.diskNumber) : firstIpodDisk();
+        disk = {{path, path}, std::nullopt};
+    }
+    const PathArgument file{args.file, hostPath(args.file)};
     switch (args.operation) {
     case Operation::Read: readPartition(disk, file); break;
     case Operation::Write: writePartition(disk, file); break;

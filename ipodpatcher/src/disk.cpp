@@ -47,27 +47,28 @@ bool writeFully(int fd, uint64_t offset, const void* buffer, size_t length) {
     return true;
 }
 
-Disk::Disk(const std::string& path, Access access, std::optional<unsigned> sectorSize)
-    : path_(path) {
+Disk::Disk(const std::string& path, const std::string& name, Access access,
+           std::optional<unsigned> sectorSize)
+    : name_(name) {
     fd_ = ::open(path.c_str(), (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0) throw Failure("cannot open " + path + ": " + systemError());
+    if (fd_ < 0) throw Failure("cannot open " + name + ": " + systemError());
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         const std::string error = systemError();
         ::close(fd_);
-        throw Failure("cannot examine " + path + ": " + error);
+        throw Failure("cannot examine " + name + ": " + error);
     }
     if (S_ISBLK(info.st_mode)) {
         int logical = 0;
         if (::ioctl(fd_, BLKGETSIZE64, &size_) != 0 || ::ioctl(fd_, BLKSSZGET, &logical) != 0) {
             const std::string error = systemError();
             ::close(fd_);
-            throw Failure("cannot ask " + path + " for its size: " + error);
+            throw Failure("cannot ask " + name + " for its size: " + error);
         }
         sectorSize_ = unsigned(logical);
         if (sectorSize && *sectorSize != sectorSize_) {
             ::close(fd_);
-            throw Failure(path + " has " + std::to_string(sectorSize_) +
+            throw Failure(name + " has " + std::to_string(sectorSize_) +
                           "-byte sectors, not " + std::to_string(*sectorSize));
         }
     } else if (S_ISREG(info.st_mode)) {
@@ -75,7 +76,7 @@ Disk::Disk(const std::string& path, Access access, std::optional<unsigned> secto
         sectorSize_ = sectorSize.value_or(512);
     } else {
         ::close(fd_);
-        throw Failure(path + " is neither a block device nor a disk image file");
+        throw Failure(name + " is neither a block device nor a disk image file");
     }
 }
 
@@ -83,16 +84,16 @@ Disk::~Disk() { ::close(fd_); }
 
 void Disk::read(uint64_t offset, void* buffer, size_t length) const {
     if (!readFully(fd_, offset, buffer, length))
-        throw Failure("reading " + path_ + " failed: " + systemError());
+        throw Failure("reading " + name_ + " failed: " + systemError());
 }
 
 void Disk::write(uint64_t offset, const void* buffer, size_t length) {
     if (!writeFully(fd_, offset, buffer, length))
-        throw Failure("writing " + path_ + " failed: " + systemError());
+        throw Failure("writing " + name_ + " failed: " + systemError());
 }
 
 void Disk::sync() {
-    if (::fsync(fd_) != 0) throw Failure("flushing " + path_ + " failed: " + systemError());
+    if (::fsync(fd_) != 0) throw Failure("flushing " + name_ + " failed: " + systemError());
 }
 
 void Disk::forgetCached(uint64_t offset, uint64_t length) {

@@ -13,15 +13,16 @@ class Disk {
 public:
     enum class Access { ReadOnly, ReadWrite };
 
-    // Opens `path`. A block device keeps its own sector size (a different
-    // `sectorSize` is refused); a disk image file has 512-byte sectors unless
-    // `sectorSize` says otherwise.
-    Disk(const std::string& path, Access access, std::optional<unsigned> sectorSize);
+    // Opens `path`, named `name` in messages. A block device keeps its own
+    // sector size (a different `sectorSize` is refused); a disk image file
+    // has 512-byte sectors unless `sectorSize` says otherwise.
+    Disk(const std::string& path, const std::string& name, Access access,
+         std::optional<unsigned> sectorSize);
     ~Disk();
     Disk(const Disk&) = delete;
     Disk& operator=(const Disk&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& name() const { return name_; }
     uint64_t size() const { return size_; }
     unsigned sectorSize() const { return sectorSize_; }
     int descriptor() const { return fd_; }
@@ -36,7 +37,7 @@ public:
     void forgetCached(uint64_t offset, uint64_t length);
 
 private:
-    std::string path_;
+    std::string name_;
     int fd_ = -1;
     uint64_t size_ = 0;
     unsigned sectorSize_ = 512;

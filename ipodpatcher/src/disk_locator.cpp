@@ -6,6 +6,7 @@
 #include "failure.h"
 #include "partition_table.h"
 #include "platform/management/management.h"
+#include "platform/tool_paths.h"
 
 namespace ipodpatcher {
 
@@ -27,7 +28,7 @@ std::optional<int> driveNumber(const std::string& name) {
 
 bool hasIpodPartitionTable(const std::string& path) {
     try {
-        Disk disk(path, Disk::Access::ReadOnly, std::nullopt);
+        Disk disk(path, path, Disk::Access::ReadOnly, std::nullopt);
         findFirmwarePartition(disk);
         return true;
     } catch (const Failure&) {
@@ -37,7 +38,12 @@ bool hasIpodPartitionTable(const std::string& path) {
 
 }  // namespace
 
-std::string hostPath(const std::string& argument) { return argument; }
+std::string hostPath(const std::string& argument) {
+    const std::string path = corvina::platform::toolHostPath(argument);
+    if (path.empty())
+        throw Failure("cannot find " + argument + " (its drive is not mapped or a name is not allowed)");
+    return path;
+}
 
 std::string diskOfNumber(int number) {
     const auto path = corvina::management::physicalDriveHostPath(number);

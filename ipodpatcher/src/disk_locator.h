@@ -5,7 +5,9 @@
 
 namespace ipodpatcher {
 
-// The host path of a path argument (a Windows path goes through the drive map).
+// The host path of a path argument: a Windows path goes through the drive
+// map, a relative path is taken from the current folder with Windows' name
+// rules. Throws a Failure when it leads nowhere (a drive not mapped).
 std::string hostPath(const std::string& argument);
 
 // The host path of \\.\PHYSICALDRIVE<number>. Throws a Failure when there is

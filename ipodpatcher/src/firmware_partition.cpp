@@ -57,7 +57,7 @@ int closeStream(void* cookie) {
 
 }  // namespace
 
-std::string FirmwarePartition::name() const { return "the firmware partition of " + disk_.path(); }
+std::string FirmwarePartition::name() const { return "the firmware partition of " + disk_.name(); }
 
 void FirmwarePartition::checkInside(uint64_t offset, uint64_t length) const {
     if (!liesInside(offset, length, range_.size))

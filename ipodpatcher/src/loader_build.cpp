@@ -84,29 +84,29 @@ FilePtr extractSlot(FILE* partition, const FirmwareHeader& header, int slot, uin
 
 // Opens the loader and refuses what cannot be a raw loader image: a file too
 // short to hold its image table, or a whole firmware.
-FilePtr openLoader(const std::string& path, size_t chainedImages) {
+FilePtr openLoader(const std::string& path, const std::string& name, size_t chainedImages) {
     FILE* opened = std::fopen(path.c_str(), "rb");
-    if (!opened) throw Failure("cannot open the loader image " + path + ": " + systemError());
+    if (!opened) throw Failure("cannot open the loader image " + name + ": " + systemError());
     FilePtr loader(opened);
     const auto length = tarnwick::fileLength(loader.get());
-    if (!length) throw Failure("cannot read the loader image " + path);
+    if (!length) throw Failure("cannot read the loader image " + name);
     const uint64_t tableEnd = tarnwick::kLoaderTableOffset + tarnwick::kEntrySize * chainedImages;
     if (*length < tableEnd)
-        throw Failure("the loader image " + path + " (" + std::to_string(*length) +
+        throw Failure("the loader image " + name + " (" + std::to_string(*length) +
                       " bytes) is too short to hold its image table at 0x100");
     unsigned char head[0x108];
     if (!tarnwick::seekTo(loader.get(), 0) ||
         std::fread(head, 1, sizeof head, loader.get()) != sizeof head)
-        throw Failure("cannot read the loader image " + path);
+        throw Failure("cannot read the loader image " + name);
     if (head[0x100] == 0x5D && head[0x101] == 0x69 && head[0x102] == 0x68 && head[0x103] == 0x5B)
-        throw Failure(path + " is a whole iPod firmware, not a raw loader image");
+        throw Failure(name + " is a whole iPod firmware, not a raw loader image");
     return loader;
 }
 
 }  // namespace
 
 FilePtr buildWithLoader(const FirmwarePartition& partition, const FirmwareHeader& header,
-                        const std::string& loaderPath) {
+                        const std::string& loaderPath, const std::string& loaderName) {
     const std::string name = partition.name();
     FilePtr stream = partition.openStream();
 
@@ -128,7 +128,7 @@ FilePtr buildWithLoader(const FirmwarePartition& partition, const FirmwareHeader
         resource = extractSlot(stream.get(), header, *header.resourceSlot, partition.size(),
                                "resource image", name);
 
-    FilePtr loader = openLoader(loaderPath, images.size());
+    FilePtr loader = openLoader(loaderPath, loaderName, images.size());
     FilePtr output = temporaryFile();
     tarnwick::FirmwareBuild build;
     build.setGeneration(group);

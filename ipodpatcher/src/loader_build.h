@@ -19,6 +19,6 @@ struct FirmwareHeader;
 // A temporary file holding the new content. Throws a Failure when the
 // partition cannot be read that way or the loader file is not a raw loader.
 FilePtr buildWithLoader(const FirmwarePartition& partition, const FirmwareHeader& header,
-                        const std::string& loaderPath);
+                        const std::string& loaderPath, const std::string& loaderName);
 
 }  // namespace ipodpatcher

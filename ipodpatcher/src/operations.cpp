@@ -50,11 +50,11 @@ private:
 };
 
 // Refuses to truncate the disk itself when it is named as the output file.
-void refuseDiskAsOutput(const Disk& disk, const std::string& file) {
+void refuseDiskAsOutput(const Disk& disk, const PathArgument& file) {
     struct stat diskInfo {}, fileInfo {};
-    if (::fstat(disk.descriptor(), &diskInfo) == 0 && ::stat(file.c_str(), &fileInfo) == 0 &&
+    if (::fstat(disk.descriptor(), &diskInfo) == 0 && ::stat(file.host.c_str(), &fileInfo) == 0 &&
         diskInfo.st_dev == fileInfo.st_dev && diskInfo.st_ino == fileInfo.st_ino)
-        throw Failure(file + " is the disk itself; choose another file to read into");
+        throw Failure(file.given + " is the disk itself; choose another file to read into");
 }
 
 void copyPartitionTo(const FirmwarePartition& partition, int out, const std::string& file) {
@@ -71,46 +71,46 @@ void copyPartitionTo(const FirmwarePartition& partition, int out, const std::str
 
 }  // namespace
 
-void readPartition(const DiskChoice& choice, const std::string& file) {
-    Disk disk(choice.path, Disk::Access::ReadOnly, choice.sectorSize);
+void readPartition(const DiskChoice& choice, const PathArgument& file) {
+    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadOnly, choice.sectorSize);
     const FirmwarePartition partition(disk, findFirmwarePartition(disk));
     readPartitionHeader(partition);
     refuseDiskAsOutput(disk, file);
 
-    FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.get() < 0) throw Failure("cannot create " + file + ": " + systemError());
+    FileDescriptor out(::open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0) throw Failure("cannot create " + file.given + ": " + systemError());
     ::posix_fadvise(disk.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
     try {
-        copyPartitionTo(partition, out.get(), file);
-        if (!out.close()) throw Failure("writing " + file + " failed: " + systemError());
+        copyPartitionTo(partition, out.get(), file.given);
+        if (!out.close()) throw Failure("writing " + file.given + " failed: " + systemError());
     } catch (const Failure&) {
-        ::unlink(file.c_str());
+        ::unlink(file.host.c_str());
         throw;
     }
 }
 
-void writePartition(const DiskChoice& choice, const std::string& file) {
-    FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) throw Failure("cannot open " + file + ": " + systemError());
+void writePartition(const DiskChoice& choice, const PathArgument& file) {
+    FileDescriptor in(::open(file.host.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) throw Failure("cannot open " + file.given + ": " + systemError());
     struct stat info {};
     if (::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw Failure(file + " is not a file");
+        throw Failure(file.given + " is not a file");
     const uint64_t size = uint64_t(info.st_size);
     std::vector<unsigned char> head(kFirmwareHeadSize);
     if (size >= head.size() && !readFully(in.get(), 0, head.data(), head.size()))
-        throw Failure("reading " + file + " failed: " + systemError());
-    readFirmwareHeader(head.data(), size, file);
+        throw Failure("reading " + file.given + " failed: " + systemError());
+    readFirmwareHeader(head.data(), size, file.given);
 
-    Disk disk(choice.path, Disk::Access::ReadWrite, choice.sectorSize);
+    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.sectorSize);
     FirmwarePartition partition(disk, findFirmwarePartition(disk));
-    partition.writeVerified(in.get(), size, file);
+    partition.writeVerified(in.get(), size, file.given);
 }
 
-void addBootLoader(const DiskChoice& choice, const std::string& loader) {
-    Disk disk(choice.path, Disk::Access::ReadWrite, choice.sectorSize);
+void addBootLoader(const DiskChoice& choice, const PathArgument& loader) {
+    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.sectorSize);
     FirmwarePartition partition(disk, findFirmwarePartition(disk));
     const FirmwareHeader header = readPartitionHeader(partition);
-    const FilePtr built = buildWithLoader(partition, header, loader);
+    const FilePtr built = buildWithLoader(partition, header, loader.host, loader.given);
     const auto length = tarnwick::fileLength(built.get());
     if (!length) throw Failure("cannot read the new firmware back");
     partition.writeVerified(fileno(built.get()), *length, "the new firmware");

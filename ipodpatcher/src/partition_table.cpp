@@ -36,7 +36,7 @@ std::string hexByte(unsigned value) {
 }  // namespace
 
 PartitionRange findFirmwarePartition(const Disk& disk) {
-    const std::string& name = disk.path();
+    const std::string& name = disk.name();
     if (disk.size() < kMbrSize) throw Failure(name + " is too small to hold a partition table");
     unsigned char mbr[kMbrSize];
     disk.read(0, mbr, kMbrSize);

@@ -39,7 +39,7 @@ struct Drives : ::testing::Test {
                                                  "PHYSICALDRIVE0=system.img\n"
                                                  "PHYSICALDRIVE1=ipod.img\n"
                                                  "PHYSICALDRIVE2=blank.img\n";
-        folder.wmiFixture = folder.file("wmi.txt");
+        folder.environment = {{"CORVINA_WMI_FIXTURE", folder.file("wmi.txt")}};
     }
 };
 

@@ -82,7 +82,7 @@ TempFolder::~TempFolder() {
 }
 
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& folder, const std::string& wmiFixture) {
+                   const fs::path& folder, const Environment& environment) {
     const fs::path outPath = folder / ".stdout";
     const fs::path errPath = folder / ".stderr";
     const pid_t pid = fork();
@@ -92,10 +92,9 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        if (wmiFixture.empty())
-            unsetenv("CORVINA_WMI_FIXTURE");
-        else
-            setenv("CORVINA_WMI_FIXTURE", wmiFixture.c_str(), 1);
+        unsetenv("CORVINA_WMI_FIXTURE");
+        unsetenv("CORVINA_DRIVES");
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

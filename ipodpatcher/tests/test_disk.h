@@ -45,10 +45,12 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs a program with `args` in `folder`, with the management service's
-// fixture variable set to `wmiFixture` (unset when empty).
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs a program with `args` in `folder`. The management service's fixture
+// and the drive map are unset unless `environment` sets them.
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, const std::string& wmiFixture = "");
+                   const std::filesystem::path& folder, const Environment& environment = {});
 
 class TempFolder {
 public:
@@ -65,10 +67,10 @@ private:
 struct DiskFolder {
     TempFolder dir;
 
-    std::string wmiFixture;   // a fixture file the tool's management service reads
+    Environment environment;   // of the partition tool
 
     ToolRun patcher(const std::vector<std::string>& args) const {
-        return runProgram(IPODPATCHER_PATH, args, dir.path(), wmiFixture);
+        return runProgram(IPODPATCHER_PATH, args, dir.path(), environment);
     }
     ToolRun tarnwick(const std::vector<std::string>& args) const {
         return runProgram(TARNWICK_PATH, args, dir.path());
