@@ -10,14 +10,17 @@ namespace corvina::management {
 namespace {
 
 // The fixture named by the environment, or nullopt when none is named. A
-// fixture that cannot be used is reported and stands for an empty service.
+// fixture that cannot be used stands for an empty service; it is reported
+// once, not at each of the many questions a scan asks.
 std::optional<Fixture> environmentFixture() {
   const char* file = std::getenv(kFixtureVariable);
   if (!file || !*file) return std::nullopt;
   try {
     return loadFixture(file);
   } catch (const FixtureError& error) {
-    std::cerr << kFixtureVariable << ": " << error.what() << '\n';
+    static std::string lastReported;
+    if (lastReported != error.what()) std::cerr << kFixtureVariable << ": " << error.what() << '\n';
+    lastReported = error.what();
     return Fixture{};
   }
 }
