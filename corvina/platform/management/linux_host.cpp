@@ -49,34 +49,57 @@ bool pathHas(const fs::path& sysPath, const std::string& part) {
   return !ec && real.string().find(part) != std::string::npos;
 }
 
+bool isExtendedContainer(unsigned type) { return type == 0x05 || type == 0x0F || type == 0x85; }
+
+// A partition's MBR type as udev recorded it (<root>/run/udev/data/b<maj:min>,
+// readable without the right to read the disk); nullopt when udev did not
+// record one, or the partition is not from an MBR.
+std::optional<unsigned> udevMbrType(const fs::path& udevData, const fs::path& partition) {
+  std::string text = readText(udevData / ("b" + readValue(partition / "dev")));
+  if (text.find("E:ID_PART_ENTRY_SCHEME=dos\n") == std::string::npos) return std::nullopt;
+  auto at = text.find("E:ID_PART_ENTRY_TYPE=");
+  if (at == std::string::npos) return std::nullopt;
+  try {
+    return static_cast<unsigned>(std::stoul(text.substr(at + 21), nullptr, 16));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 // The partitions Windows counts. Linux makes a partition of every MBR entry
 // with sectors, but Windows skips entries of type 0 (unused), which is the
 // type of an iPod's firmware partition: a stock iPod counts 1 there and 2
 // here. So primary entries are taken from the MBR itself when the device can
 // be read (extended containers left out, their logical partitions counted);
-// otherwise, and for GPT disks, every partition Linux lists counts.
-int partitionCount(const fs::path& sysPath, const fs::path& device) {
-  std::vector<int> numbers;
+// otherwise from the types udev recorded; otherwise, and for GPT disks, every
+// partition Linux lists counts.
+int partitionCount(const fs::path& sysPath, const fs::path& device, const fs::path& udevData) {
+  std::vector<std::pair<int, fs::path>> partitions;  // number, sysfs folder
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(sysPath, ec))
     if (fs::exists(entry.path() / "partition", ec))
-      numbers.push_back(std::atoi(readValue(entry.path() / "partition").c_str()));
+      partitions.emplace_back(std::atoi(readValue(entry.path() / "partition").c_str()), entry.path());
 
   unsigned char mbr[512];
   std::ifstream in(device, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(mbr), sizeof mbr) || mbr[510] != 0x55 || mbr[511] != 0xAA)
-    return static_cast<int>(numbers.size());
+  if (!in.read(reinterpret_cast<char*>(mbr), sizeof mbr) || mbr[510] != 0x55 || mbr[511] != 0xAA) {
+    int count = 0;
+    for (const auto& [number, folder] : partitions) {
+      auto type = udevMbrType(udevData, folder);
+      if (!type || (*type != 0 && !isExtendedContainer(*type))) ++count;
+    }
+    return count;
+  }
   int count = 0;
   for (int slot = 0; slot < 4; ++slot) {
     const unsigned char* entry = mbr + 446 + 16 * slot;
     unsigned type = entry[4];
     uint32_t sectors = entry[12] | entry[13] << 8 | entry[14] << 16 | static_cast<uint32_t>(entry[15]) << 24;
-    if (type == 0xEE) return static_cast<int>(numbers.size());  // GPT behind a protective MBR
-    bool extended = type == 0x05 || type == 0x0F || type == 0x85;
-    if (type != 0 && sectors != 0 && !extended) ++count;
+    if (type == 0xEE) return static_cast<int>(partitions.size());  // GPT behind a protective MBR
+    if (type != 0 && sectors != 0 && !isExtendedContainer(type)) ++count;
   }
-  for (int number : numbers)
-    if (number > 4) ++count;
+  for (const auto& partition : partitions)
+    if (partition.first > 4) ++count;
   return count;
 }
 
@@ -205,7 +228,7 @@ std::vector<Instance> LinuxHost::diskDrives() const {
     add(drive, "MediaType", mediaType);
     add(drive, "Model", caption);
     add(drive, "Name", physicalName);
-    add(drive, "Partitions", std::to_string(partitionCount(disk.sysPath, root_ / "dev" / disk.name)));
+    add(drive, "Partitions", std::to_string(partitionCount(disk.sysPath, root_ / "dev" / disk.name, root_ / "run/udev/data")));
     addKnown(drive, "SerialNumber", serial);
     addKnown(drive, "Size", size);
     add(drive, "Status", "OK");

@@ -40,7 +40,11 @@ class FakeHost {
     folder.write(block + "/size", std::to_string(disk.sectors) + "\n");
     folder.write(block + "/removable", disk.removable ? "1\n" : "0\n");
     folder.write(block + "/queue/logical_block_size", "512\n");
-    for (int i = 1; i <= disk.partitions; ++i) folder.write(block + "/" + disk.name + std::to_string(i) + "/partition", std::to_string(i));
+    for (int i = 1; i <= disk.partitions; ++i) {
+      std::string partition = block + "/" + disk.name + std::to_string(i);
+      folder.write(partition + "/partition", std::to_string(i));
+      folder.write(partition + "/dev", "8:" + std::to_string(16 + i) + "\n");
+    }
     fs::create_directory_symlink(folder.path() / scsi, folder.path() / block / "device");
     folder.mkdir("sys/block");
     fs::create_directory_symlink(folder.path() / block, folder.path() / "sys/block" / disk.name);
@@ -110,18 +114,24 @@ TEST(LinuxHost, PartitionsAreCountedAsWindowsCountsThem) {
     int sysfsPartitions;
     std::string device;  // the disk's first sector, empty: unreadable
     const char* partitions;
+    std::vector<const char*> udevTypes = {};  // of sdb1, sdb2 ... as udev recorded them
   } cases[] = {
       {"stock iPod: the firmware partition has type 0", 2, mbrOf({0x00, 0x0B}), "1"},
       {"iPodLinux added a Linux partition", 3, mbrOf({0x00, 0x0B, 0x83}), "2"},
       {"extended container left out, logical ones counted", 6, mbrOf({0x0C, 0x05}), "3"},
       {"GPT disk", 3, mbrOf({0xEE}), "3"},
       {"device that cannot be read", 2, "", "2"},
+      {"unreadable, types from udev", 3, "", "2", {"0x0", "0xb", "0x83"}},
+      {"unreadable, extended container from udev", 3, "", "2", {"0xc", "0x5", "0x83"}},
       {"no MBR signature", 2, std::string(512, '\0'), "2"},
   };
   for (const Case& c : cases) {
     FakeHost fake;
     fake.addDisk({"sdb", "Apple", "iPod", 100, c.sysfsPartitions, "1", true});
     if (!c.device.empty()) fake.folder.write("dev/sdb", c.device);
+    for (size_t i = 0; i < c.udevTypes.size(); ++i)
+      fake.folder.write("run/udev/data/b8:" + std::to_string(17 + i),
+                        std::string("E:ID_PART_ENTRY_SCHEME=dos\nE:ID_PART_ENTRY_TYPE=") + c.udevTypes[i] + "\n");
     auto drives = fake.host().instancesOf("Win32_DiskDrive");
     ASSERT_EQ(drives.size(), 1u);
     EXPECT_EQ(property(drives[0], "Partitions"), c.partitions) << c.what;
