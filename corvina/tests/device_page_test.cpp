@@ -6,6 +6,7 @@
 
 #include "controls/status_bar.h"
 #include "controls/uc_firefox_wait.h"
+#include "device/device_properties.h"
 #include "device/hardware_classes.h"
 #include "platform/events.h"
 #include "platform/qt_platform.h"
@@ -68,6 +69,16 @@ TEST_F(DevicePageTest, TheIpodDiskGivesItsPropertiesDiskNumberAndSummary) {
   QFontMetrics metrics(list->font());
   EXPECT_GE(list->header()->sectionSize(1), metrics.horizontalAdvance("Apple iPod USB Device"));
   EXPECT_GE(list->header()->sectionSize(0), metrics.horizontalAdvance("SerialNumber"));
+
+  // Only a computer\class\caption path names an instance.
+  DevicePropertiesPage page{window.get(), window->lbliPod, list, tree, window->picWait, window->prbDetecting,
+                            window->waitAnimation, window->StatusBar1};
+  for (const char* path : {"LAB-PC\\DiskDrive", "LAB-PC\\DiskDrive\\Apple iPod USB Device\\x", ""}) {
+    showNodeProperties(page, path);
+    EXPECT_EQ(list->topLevelItemCount(), rows.size()) << path;
+  }
+  showNodeProperties(page, "LAB-PC\\DiskDrive\\ST3500418AS");
+  EXPECT_EQ(list->topLevelItemCount(), 2);
 
   EXPECT_EQ(app().ipodDiskNumber, 1);
   EXPECT_EQ(window->lbliPod->text(),
