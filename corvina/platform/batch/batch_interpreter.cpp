@@ -16,6 +16,7 @@
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "platform/shell_execute.h"
+#include "platform/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -268,8 +269,11 @@ int BatchInterpreter::runFile(const std::string& batchFile, const std::vector<st
     return 1;
   }
   Script script{batchFile, {}};
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::stringstream text(platform::fromWindows1252(bytes.str()));
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(text, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     script.lines.push_back(line);
   }
@@ -766,6 +770,13 @@ int BatchInterpreter::runProgram(const std::string& name, const std::string& par
   std::vector<std::string> argv{platform::resolveHostPath(program)};
   for (std::string& a : platform::splitCommandLine(parameters)) argv.push_back(std::move(a));
   std::string folder = platform::resolveHostPath(currentFolder());
+  // The programs resolve Windows paths through the same drive map.
+  std::vector<std::string> environment{"CORVINA_DRIVES=" + platform::formatDriveSpec(platform::drives())};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "CORVINA_DRIVES=", 15) != 0) environment.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
@@ -781,7 +792,7 @@ int BatchInterpreter::runProgram(const std::string& name, const std::string& par
     dup2(out_, 1);
     dup2(err_, 2);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    execv(args[0], args.data());
+    execve(args[0], args.data(), envp.data());
     const char* failure = "This program cannot be run.\r\n";
     ssize_t ignored = write(1, failure, std::strlen(failure));
     (void)ignored;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "extract.h"
-#include "platform/file_system.h"
+#include "platform/tool_paths.h"
 
 namespace {
 
@@ -45,11 +45,7 @@ int main(int argc, char** argv) {
 
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return corvina::unrar::kFatal;
-  // A name without a drive is taken relative to the working folder.
-  bool hasDrive = archive.size() >= 2 && archive[1] == ':';
-  std::string hostArchive = hasDrive ? corvina::platform::resolveHostPath(archive)
-                            : archive[0] == '/'   ? archive
-                                                  : std::string(cwd) + "/" + archive;
+  std::string hostArchive = corvina::platform::toolHostPath(archive);
   if (hostArchive.empty()) {
     std::cout << "Cannot open " << archive << ": the path is not on a known drive\n";
     return corvina::unrar::kOpenError;
