@@ -1,0 +1,253 @@
+// Brannock end to end: the real host loads it, its window copies the ticked
+// module archives to the iPod, the real batch interpreter runs its batch file
+// and the real UnRAR.exe unpacks them.
+#include <QApplication>
+#include <QAction>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "batch_text.h"
+#include "controls/status_bar.h"
+#include "platform/batch/batch_interpreter.h"
+#include "pluginhost/plugin_host.h"
+#include "rar_builder.h"
+#include "shell/main_menu.h"
+#include "testing/test_clock.h"
+#include "ui_fixture.h"
+
+namespace corvina::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(BatchText, LinesForADrive) {
+  std::string text = brannock::batchText("E:", "Z:\\app\\plugins");
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size());  // the last line ends with CR LF too
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "@REM ------- BEGIN EXTRACT ----------------", "@setlocal", "@echo off",
+                       "set path=\"Z:\\app\\plugins\\DecompressionFiles\\\";%path%", "E:", "cd Modules",
+                       "for /F %%i in ('dir /s/b *.rar') do call :do_extract \"%%i\"", "goto :eof", ": do_extract",
+                       "echo %1", "unrar x %1 /y", "del %1", "move E:\\Modules\\%~1.extractedIPL E:\\Modules\\%1",
+                       "popd", "Rem ------- END EXTRACE ------------------"}));
+  EXPECT_EQ(brannock::startScriptText(), "mv /mnt/Modules/* /usr/lib/\r\nrm /mnt/start\r\n");
+}
+
+class BrannockTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    setenv("CORVINA_CLASS_REGISTRY", (folder.path() / "classes").c_str(), 1);
+    plugins = folder.mkdir("app/plugins");
+    fs::copy_file(BRANNOCK_LIBRARY, plugins / "Brannock.dll");
+    folder.mkdir("app/plugins/DecompressionFiles");
+    fs::copy_file(UNRAR_PROGRAM, plugins / "DecompressionFiles/UnRAR.exe");
+    folder.mkdir("app/plugins/modules");
+    const char* names[] = {"alpha.rar", "beta.rar", "gamma.rar"};
+    for (const char* name : names) {
+      std::string module = fs::path(name).stem().string();
+      RarBuilder().file(module + "\\" + module + ".so", "code of " + module).writeTo((plugins / "modules" / name).string());
+    }
+    // Registered as the build or the demo does it.
+    std::string command = std::string(REGSVR_PROGRAM) + " /s " + (plugins / "Brannock.dll").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    // The batch file runs to its end when it is started, its output kept.
+    platform::setBatchRunner([this](const std::string& file, const std::string& parameters, const std::string& where) {
+      int fd = ::open((folder.path() / "batch-output.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      batch::BatchInterpreter interpreter(fd);
+      interpreter.runFile(file, {parameters}, where);
+      ::close(fd);
+      ++batchRuns;
+      return 0;
+    });
+    clock.setOnAdvance([this](unsigned long) {
+      // The window's timer fires with each second of the test clock.
+      if (form && timer()->isActive()) QMetaObject::invokeMethod(timer(), "timeout");
+    });
+  }
+  void TearDown() override {
+    platform::setBatchRunner(nullptr);
+    MainWindowFixture::TearDown();
+    unsetenv("CORVINA_CLASS_REGISTRY");
+  }
+
+  // The plug-in's window, found as the host's user sees it; its controls by name.
+  QWidget* openWindow() {
+    window->Command3->click();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "Brannock_Form" && w->isVisible()) return w;
+    return nullptr;
+  }
+  template <typename T>
+  T* part(const char* name) {
+    T* found = form->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QTimer* timer() { return part<QTimer>("Timer1"); }
+  QTreeWidget* list() { return part<QTreeWidget>("ListView1"); }
+  QPushButton* done() { return part<QPushButton>("Command1"); }
+  // Brannock carries its own copy of the status bar control (same class, its
+  // own meta-object), so it is found as a widget.
+  controls::StatusBar* status() { return static_cast<controls::StatusBar*>(part<QWidget>("StatusBar1")); }
+  QProgressBar* bar() { return part<QProgressBar>("ProgressBar1"); }
+
+  void tick(int ticks) {
+    for (int i = 0; i < ticks; ++i) clock.advance(1000);
+  }
+
+  fs::path plugins;
+  int batchRuns = 0;
+  TestClock clock;
+  QWidget* form = nullptr;
+};
+
+TEST_F(BrannockTest, RegistersAsTheModulePluginAndSaysSoOnStartUp) {
+  ASSERT_TRUE(start());
+  const QList<QAction*>& entries = window->mainMenu()->mnuPluginList;
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[1]->text(), "Module Plugin");
+  EXPECT_EQ(tagOf(entries[1]), "0.1");
+  EXPECT_EQ(window->plugInList->topLevelItemCount(), 0);
+  dialogs.expectMessage("Module Plugin was loaded successfully - Halvek");
+  entries[1]->trigger();
+  dialogs.verifyAllShown();
+}
+
+TEST_F(BrannockTest, TheWindowsControlsAtTheirPlaces) {
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), "Form1");
+  EXPECT_EQ(form->size(), QSize(6195 / 15, 4215 / 15));
+  struct Place {
+    QWidget* control;
+    int left, top, width, height;
+  } places[] = {{part<QListWidget>("File1"), 120, 360, 2535, 3015},
+                {list(), 2880, 360, 3255, 3015},
+                {part<QTextEdit>("RichTextBox1"), 120, 3480, 2535, 495},
+                {part<QPushButton>("Command2"), 2880, 3480, 1575, 375},
+                {done(), 4560, 3480, 1575, 375}};
+  for (const Place& p : places)
+    EXPECT_EQ(p.control->geometry(), QRect(p.left / 15, p.top / 15, p.width / 15, p.height / 15))
+        << p.control->objectName().toStdString();
+  EXPECT_EQ(done()->text(), "Done");
+  EXPECT_EQ(part<QPushButton>("Command2")->text(), "Cancel");
+  EXPECT_FALSE(part<QTextEdit>("RichTextBox1")->isVisible());
+  EXPECT_EQ(timer()->interval(), 1000);
+  EXPECT_FALSE(timer()->isActive());
+  // The progress bar lies over panel 2 of the status bar, at the bottom.
+  EXPECT_EQ(status()->geometry().bottom(), form->height() - 1);
+  EXPECT_GE(bar()->y(), status()->y());
+  EXPECT_GE(bar()->x(), status()->x() + status()->panelLeft(2) / 15);
+  QListWidget* files = part<QListWidget>("File1");
+  EXPECT_EQ(files->count(), 3);
+  ASSERT_EQ(list()->topLevelItemCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list()->topLevelItem(i)->text(0), files->item(i)->text());
+    EXPECT_EQ(list()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+  }
+}
+
+TEST_F(BrannockTest, InstallsTheTickedModulesEndToEnd) {
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(list()->topLevelItem(i)->text(0).toStdString());
+  list()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  list()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+  fs::path modules = fs::path(ipodFolder) / "Modules";
+  ASSERT_FALSE(fs::exists(modules));
+
+  done()->click();
+  EXPECT_EQ(batchRuns, 1);
+  // The batch file and the start script, byte for byte.
+  std::string pluginFolder = platform::applicationFolder() + "\\plugins";
+  EXPECT_EQ(readFile(fs::path(ipodFolder) / "bat.bat"), brannock::batchText("E:", pluginFolder) + "\r\n");
+  EXPECT_EQ(readFile(fs::path(ipodFolder) / "start"), "mv /mnt/Modules/* /usr/lib/\r\nrm /mnt/start\r\n\r\n");
+  // The ticked archives were copied, unpacked where UnRAR ran and deleted;
+  // the batch's move line fails on each, as its two joined drives make it.
+  for (int i = 0; i < 3; ++i) {
+    std::string module = fs::path(names[i]).stem().string();
+    EXPECT_FALSE(fs::exists(modules / names[i])) << names[i];
+    EXPECT_EQ(fs::exists(modules / module / (module + ".so")), i > 0) << names[i];
+  }
+  EXPECT_EQ(readFile(modules / "beta/beta.so"), "code of beta");
+  std::string output = readFile(folder.path() / "batch-output.txt");
+  EXPECT_NE(output.find("\"E:\\Modules\\beta.rar\"\r\n"), std::string::npos) << output;
+  size_t failedMoves = 0;
+  for (size_t at = 0; (at = output.find("volume label syntax is incorrect", at)) != std::string::npos; ++at)
+    ++failedMoves;
+  EXPECT_EQ(failedMoves, 2u) << output;
+
+  // "Done!" five ticks after "Done", and the batch file is gone.
+  EXPECT_TRUE(timer()->isActive());
+  tick(4);
+  EXPECT_EQ(status()->panelText(1), "Status: Processing ...");
+  EXPECT_EQ(bar()->value(), 5);
+  EXPECT_EQ(bar()->maximum(), 6);
+  dialogs.expectMessage("Done!");
+  tick(1);
+  dialogs.verifyAllShown();
+  EXPECT_FALSE(timer()->isActive());
+  EXPECT_EQ(status()->panelText(1), "Status: Idle");
+  EXPECT_FALSE(bar()->isVisible());
+  EXPECT_FALSE(fs::exists(fs::path(ipodFolder) / "bat.bat"));
+}
+
+TEST_F(BrannockTest, ASecondDoneWaitsAgainAndAMissingBatchFileIsNoFault) {
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  // Nothing ticked: nothing copied, but the batch, the script and the wait run.
+  done()->click();
+  EXPECT_EQ(batchRuns, 1);
+  EXPECT_TRUE(fs::is_directory(fs::path(ipodFolder) / "Modules"));
+  EXPECT_TRUE(fs::exists(fs::path(ipodFolder) / "start"));
+  dialogs.expectMessage("Done!");
+  tick(5);
+  dialogs.verifyAllShown();
+
+  done()->click();
+  fs::remove(fs::path(ipodFolder) / "bat.bat");  // gone before the wait ends
+  tick(4);
+  EXPECT_TRUE(timer()->isActive());
+  dialogs.expectMessage("Done!");
+  tick(1);
+  dialogs.verifyAllShown();
+  EXPECT_FALSE(timer()->isActive());
+
+  // "Cancel" unloads the window; the next "Install Modules" loads it afresh.
+  list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  part<QPushButton>("Command2")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(list()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+}
+
+}  // namespace
+}  // namespace corvina::testing
