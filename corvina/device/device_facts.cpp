@@ -19,8 +19,11 @@ uint64_t leadingNumber(const std::string& text) {
 }  // namespace
 
 int16_t diskNumberFromName(const std::string& name) {
-  if (name.empty() || !std::isdigit(static_cast<unsigned char>(name.back()))) return kNoDiskNumber;
-  return static_cast<int16_t>(name.back() - '0');
+  size_t start = name.size();
+  while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
+  size_t digits = name.size() - start;
+  if (digits == 0 || digits > 4) return kNoDiskNumber;
+  return static_cast<int16_t>(std::stoi(name.substr(start)));
 }
 
 void applyPropertyRow(DeviceFacts& facts, const std::string& name, const std::string& value) {

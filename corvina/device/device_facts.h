@@ -17,9 +17,10 @@ struct DeviceFacts {
   bool rockboxInstalled = false;
 };
 
-// The physical disk number in a disk's Name ("\\.\PHYSICALDRIVE2" -> 2): its
-// last character, so only the last digit of a number of 10 or more.
-// kNoDiskNumber when the name does not end in a digit.
+// The physical disk number at the end of a disk's Name
+// ("\\.\PHYSICALDRIVE2" -> 2). All its digits count: taking only the last
+// one would name disk 0, usually the system disk, for PHYSICALDRIVE10.
+// kNoDiskNumber when the name does not end in a number up to 9999.
 int16_t diskNumberFromName(const std::string& name);
 
 // Takes one property row of the iPod's disk into the facts: Name, Size,

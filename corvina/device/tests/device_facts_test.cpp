@@ -8,14 +8,15 @@
 namespace corvina {
 namespace {
 
-TEST(DeviceFacts, DiskNumberIsTheLastCharacterOfTheName) {
+TEST(DeviceFacts, DiskNumberIsTheNumberAtTheEndOfTheName) {
   struct Case {
     const char* name;
     int16_t number;
   } cases[] = {
       {"\\\\.\\PHYSICALDRIVE1", 1},
       {"\\\\.\\PHYSICALDRIVE0", 0},
-      {"\\\\.\\PHYSICALDRIVE12", 2},  // only the last digit of a number of 10 or more
+      {"\\\\.\\PHYSICALDRIVE10", 10},  // not 0, the system disk
+      {"\\\\.\\PHYSICALDRIVE123456", kNoDiskNumber},
       {"\\\\.\\PHYSICALDRIVE", kNoDiskNumber},
       {"", kNoDiskNumber},
   };
