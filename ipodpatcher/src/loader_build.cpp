@@ -83,8 +83,10 @@ FilePtr extractSlot(FILE* partition, const FirmwareHeader& header, int slot, uin
 }
 
 // Opens the loader and refuses what cannot be a raw loader image: a file too
-// short to hold its image table, or a whole firmware.
-FilePtr openLoader(const std::string& path, const std::string& name, size_t chainedImages) {
+// short to hold its image table, one larger than the partition, or a whole
+// firmware.
+FilePtr openLoader(const std::string& path, const std::string& name, size_t chainedImages,
+                   const FirmwarePartition& partition) {
     FILE* opened = std::fopen(path.c_str(), "rb");
     if (!opened) throw Failure("cannot open the loader image " + name + ": " + systemError());
     FilePtr loader(opened);
@@ -94,6 +96,10 @@ FilePtr openLoader(const std::string& path, const std::string& name, size_t chai
     if (*length < tableEnd)
         throw Failure("the loader image " + name + " (" + std::to_string(*length) +
                       " bytes) is too short to hold its image table at 0x100");
+    if (*length > partition.size())
+        throw Failure("the loader image " + name + " (" + std::to_string(*length) +
+                      " bytes) does not fit " + partition.name() + " (" +
+                      std::to_string(partition.size()) + " bytes)");
     unsigned char head[0x108];
     if (!tarnwick::seekTo(loader.get(), 0) ||
         std::fread(head, 1, sizeof head, loader.get()) != sizeof head)
@@ -128,7 +134,7 @@ FilePtr buildWithLoader(const FirmwarePartition& partition, const FirmwareHeader
         resource = extractSlot(stream.get(), header, *header.resourceSlot, partition.size(),
                                "resource image", name);
 
-    FilePtr loader = openLoader(loaderPath, loaderName, images.size());
+    FilePtr loader = openLoader(loaderPath, loaderName, images.size(), partition);
     FilePtr output = temporaryFile();
     tarnwick::FirmwareBuild build;
     build.setGeneration(group);

@@ -144,10 +144,16 @@ TEST_F(LoaderBuild, RefusesWhatIsNotARawLoader) {
     writeFile(folder.file("disk.img"), before);
     writeFile(folder.file("short.bin"), patternBytes(0x110, 1));
     writeFile(folder.file("whole.bin"), vendor);
-    const std::pair<const char*, const char*> cases[] = {
+    writeFile(folder.file("huge.bin"), patternBytes(layout.firmwareSize() + 1, 2));
+    const std::string huge = "ipodpatcher: the loader image huge.bin (" +
+                             std::to_string(layout.firmwareSize() + 1) +
+                             " bytes) does not fit the firmware partition of disk.img (" +
+                             std::to_string(layout.firmwareSize()) + " bytes)\n";
+    const std::pair<const char*, std::string> cases[] = {
         {"short.bin", "ipodpatcher: the loader image short.bin (272 bytes) is too short to hold "
                       "its image table at 0x100\n"},
         {"whole.bin", "ipodpatcher: whole.bin is a whole iPod firmware, not a raw loader image\n"},
+        {"huge.bin", huge},
     };
     for (const auto& [loader, message] : cases) {
         const ToolRun run = patcher(loader);
