@@ -100,6 +100,7 @@ void Disk::forgetCached(uint64_t offset, uint64_t length) {
     // Advice only: pages the kernel keeps are read back from the cache.
     ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
     ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_SEQUENTIAL);
+    ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);
 }
 
 }  // namespace ipodpatcher

@@ -33,7 +33,7 @@ public:
     // Puts what was written on the medium.
     void sync();
     // Forgets cached bytes of a range, so that reading them again asks the
-    // medium, and says they will be read in order.
+    // medium, and starts reading the range ahead in large requests.
     void forgetCached(uint64_t offset, uint64_t length);
 
 private:
