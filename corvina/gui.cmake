@@ -26,13 +26,17 @@ add_library(corvina_gui STATIC
   shell/frm_main_window.cpp
   shell/main_menu.cpp shell/main_menu.h
   shell/page_widgets.cpp shell/page_widgets.h
-  app/snapshots.cpp)
+  app/snapshots.cpp
+  bootloader/loader_list.cpp bootloader/loader_list.h
+  bootloader/qt_bootloader_view.cpp
+  shell/frm_main_bootloader_actions.cpp)
 target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost Qt6::Widgets)
 
 add_executable(Corvina app/main.cpp)
 target_link_libraries(Corvina PRIVATE corvina_gui)
 # The core library lies beside the program, wherever the folder is moved.
 set_target_properties(Corvina PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${APP_DIR} BUILD_RPATH "$ORIGIN")
+add_dependencies(Corvina corvina_sample_loaders)
 # The application folder with the sub-folders the program expects.
 add_custom_command(TARGET Corvina POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${APP_DIR}/Files ${APP_DIR}/plugins
@@ -45,7 +49,8 @@ add_executable(corvina_ui_tests
   tests/startup_test.cpp
   tests/main_window_test.cpp
   tests/qt_platform_test.cpp
-  tests/ui_test_main.cpp)
+  tests/ui_test_main.cpp
+  bootloader/tests/bootloader_page_test.cpp)
 target_link_libraries(corvina_ui_tests PRIVATE corvina_gui corvina_testing GTest::gtest)
 gtest_discover_tests(corvina_ui_tests TEST_PREFIX "corvina." PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)

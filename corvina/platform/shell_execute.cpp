@@ -1,6 +1,7 @@
 #include "shell_execute.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
+#include <fstream>
 
 #include "platform/batch/batch_interpreter.h"
 #include "drives.h"
@@ -125,7 +127,7 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 }
 
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment) {
+                  const std::vector<std::string>& extraEnvironment, int* pid) {
   if (argv.empty()) return ENOENT;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -152,11 +154,18 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
   // by itself on a successful one.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
-  pid_t child = fork();
-  if (child < 0) {
+  // The child tells the program's process id through a second pipe.
+  int started[2];
+  if (pipe2(started, O_CLOEXEC) != 0) {
     int error = errno;
     close(report[0]);
     close(report[1]);
+    return error;
+  }
+  pid_t child = fork();
+  if (child < 0) {
+    int error = errno;
+    for (int fd : {report[0], report[1], started[0], started[1]}) close(fd);
     return error;
   }
   if (child == 0) {
@@ -173,11 +182,20 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
       (void)ignored;
       _exit(127);
     }
+    if (grandchild > 0) {
+      ssize_t ignored = write(started[1], &grandchild, sizeof grandchild);
+      (void)ignored;
+    }
     _exit(grandchild < 0 ? 1 : 0);
   }
   close(report[1]);
+  close(started[1]);
   int status = 0;
   waitpid(child, &status, 0);
+  pid_t program = 0;
+  if (read(started[0], &program, sizeof program) != static_cast<ssize_t>(sizeof program)) program = 0;
+  close(started[0]);
+  if (pid) *pid = program;
   int error = 0;
   ssize_t got = read(report[0], &error, sizeof error);
   close(report[0]);
@@ -230,12 +248,23 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
     for (std::string& arg : splitCommandLine(parameters)) argv.push_back(std::move(arg));
     launch.argv = argv;
     launch.drives = formatDriveSpec(drives());
-    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives});
+    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives}, &launch.pid);
     return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
   }
   // A document or a folder: the desktop's handler opens it.
   launch.openedTarget = host;
   return finish(opener()(host) ? SHELL_STARTED : SE_ERR_NOASSOC);
+}
+
+bool programRunning(int pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  // A program that ended but was not reaped yet (an init that does not reap,
+  // in a container) still answers; its state letter is Z.
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  size_t paren = line.rfind(')');
+  return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] != 'Z';
 }
 
 }  // namespace corvina::platform

@@ -32,6 +32,7 @@ struct ShellLaunch {
   std::string hostFolder;         // its working folder on the host
   std::string openedTarget;       // document or address handed to the desktop handler
   std::string drives;             // the drive map a started program received (CORVINA_DRIVES)
+  int pid = 0;                    // process id of the started program, 0 when none
   int result = 0;
 };
 const ShellLaunch& lastShellLaunch();
@@ -64,8 +65,12 @@ void setBatchRunner(BatchRunner runner);
 
 // Starts a host program without waiting, with the program's environment
 // plus (or overridden by) the given "NAME=value" entries. Returns 0 when it
-// started, otherwise the errno of the failed start.
+// started, otherwise the errno of the failed start; the program's process id
+// goes to `pid`.
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment = {});
+                  const std::vector<std::string>& extraEnvironment = {}, int* pid = nullptr);
+
+// True while the program with this process id runs (false once it ended).
+bool programRunning(int pid);
 
 }  // namespace corvina::platform

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QStackedWidget>
 
+#include "bootloader/qt_bootloader_view.h"
 #include "controls/status_bar.h"
 #include "controls/tab_button2.h"
 #include "controls/tab_menu.h"
@@ -29,6 +30,7 @@ FrmMain::FrmMain(QWidget* parent) : QWidget(parent) {
   setWindowTitle(appTitle());
   mainMenu_ = new MainMenu(this);
   buildWindow();
+  bootloaderView_ = bootloader::makeMainWindowView(*this);
   connectEvents();
   setMakeSysinfoAction([this] { fixMakeSysinfo(); });
   connectPlugins();
@@ -46,6 +48,7 @@ void FrmMain::connectEvents() {
   connect(TabButton21, &controls::TabButton2::TabClick2, this, [this] { SSTab2->setCurrentIndex(1); });
   connect(Combo2, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
   connect(Command4, &QPushButton::clicked, this, [this] { fixMakeSysinfo(); });
+  connectBootloaderEvents();
   // Moving the pointer over the window's background clears the tab strip's
   // hover highlight.
   for (QWidget* background : QList<QWidget*>{ImgBG} + pagePictures) {

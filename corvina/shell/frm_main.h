@@ -5,9 +5,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 #include "automation/dispatch.h"
+#include "bootloader/bootloader_view.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,6 +59,9 @@ class FrmMain : public QWidget {
   PluginHost* pluginHost() const { return pluginHost_; }
   // The main window as plug-ins see it: an object called by member name.
   const automation::Object& dispatchObject() const { return dispatchObject_; }
+  // The status line and progress bars as the boot-loader workflows drive
+  // them (bootloader::installBin and the others take it).
+  bootloader::BootloaderView& bootloaderView() { return *bootloaderView_; }
   // The start-up steps and later operations run so far, in order (tests).
   const QStringList& trace() const { return trace_; }
 
@@ -157,6 +162,9 @@ class FrmMain : public QWidget {
   void loadPlugins();
   void showDeviceProperties();
   void getLoaderFiles();
+  // The Bootloader page's buttons, the loader list and the menu entries.
+  void connectBootloaderEvents();
+  void installLoaderClick();
   void refreshSpecialOptions();
   void fixMakeSysinfo();
 
@@ -164,6 +172,7 @@ class FrmMain : public QWidget {
   PluginHost* pluginHost_ = nullptr;
   SpecialOptions* specialOptions_ = nullptr;
   automation::Object dispatchObject_;
+  std::unique_ptr<bootloader::BootloaderView> bootloaderView_;
   QStringList trace_;
 };
 

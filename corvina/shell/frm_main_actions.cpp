@@ -37,6 +37,5 @@ void FrmMain::showDeviceProperties() {
 // Each of these is filled in by the workflow that owns it; until then the
 // start-up sequence still passes through them in order.
 void FrmMain::checkCommands(const std::string&) { trace_ << "checkCommands"; }
-void FrmMain::getLoaderFiles() { trace_ << "getLoaderFiles"; }
 
 }  // namespace corvina

@@ -1,0 +1,60 @@
+#include "bootloader_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/app_folder.h"
+#include "platform/drives.h"
+#include "platform/shell_execute.h"
+#include "shell/app_state.h"
+
+namespace corvina::testing {
+
+void RecordingView::record(const std::string& line) {
+  const platform::ShellLaunch& last = platform::lastShellLaunch();
+  lines.push_back(line + " [after:" + last.parameters + "]");
+}
+
+void BootloaderTest::SetUp() {
+  app() = AppState{};
+  appFolder = folder.mkdir("app");
+  folder.mkdir("app/Files");
+  tempFolder = folder.mkdir("app/temp");
+  outFolder = folder.mkdir("out dir");
+  platform::setDrives({{'C', folder.mkdir("c").string(), platform::DRIVE_FIXED}, {'Z', "/", platform::DRIVE_FIXED}});
+  platform::setApplicationFolder(windowsPath(appFolder));
+  setenv("CORVINA_FAKE_TOOL_LOG", (folder.path() / "tools.log").c_str(), 1);
+  // No launch of an earlier test shows in this test's status lines.
+  platform::ShellExecuteA(nullptr, "open", "", "", "", 0);
+}
+
+void BootloaderTest::TearDown() {
+  unsetenv("CORVINA_FAKE_TOOL_LOG");
+  app() = AppState{};
+}
+
+std::string BootloaderTest::windowsPath(const std::filesystem::path& host) const {
+  return platform::toWindowsPath(host.string());
+}
+
+void BootloaderTest::fakeTool(const std::string& name, int64_t readBytes) {
+  std::filesystem::path tool = tempFolder / name;
+  std::ofstream(tool) << "#!/bin/sh\n"
+                      << "printf '%s\\n' \"" << name << "|$(pwd)|$*\" >> \"$CORVINA_FAKE_TOOL_LOG\"\n"
+                      << "case \"$1\" in -r) out=\"$2\";; *) out=\"\";; esac\n"
+                      << "case \"$2\" in -r) out=\"$3\";; esac\n"
+                      << "[ -n \"$out\" ] && [ " << readBytes << " -gt 0 ] && head -c " << readBytes
+                      << " /dev/zero > \"$out\"\n"
+                      << "[ \"$1\" = -o ] && echo extracted > \"$2\"\n"
+                      << "exit 0\n";
+  std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+}
+
+std::vector<std::string> BootloaderTest::toolLog() const {
+  std::vector<std::string> lines;
+  std::ifstream in(folder.path() / "tools.log");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace corvina::testing
