@@ -105,6 +105,7 @@ TEST_F(PartitionImagesTest, WriteGivesTheToolTheShortPathInTemp) {
   dialogs.verifyAllShown();
   EXPECT_EQ(dialogs.shown()[0].title, "");
   std::string shortPath = GetShortPath(windowsPath(image));
+  EXPECT_EQ(shortPath.find(' '), std::string::npos) << shortPath;
   EXPECT_THAT(toolLog(), ElementsAre("ipodpatcher.exe|" + tempFolder.string() + "|-w " + shortPath));
   EXPECT_THAT(view.lines, ElementsAre("Status: Installing... [after:]", "Status: idle [after: -w " + shortPath + "]"));
   EXPECT_EQ(view.bar1.values.back(), 50000);
