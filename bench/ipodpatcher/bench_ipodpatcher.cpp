@@ -2,7 +2,7 @@
 // partition tool and compares the times with dd copying the same bytes with
 // the same synchronisation (the output flushed to the medium), measured in
 // the same run. The tool's write also reads the partition back and compares.
-// Usage: bench_ipodpatcher [megabytes]   (best of seven runs each)
+// Usage: bench_ipodpatcher [megabytes]   (best of nine runs each)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +72,7 @@ int main(int argc, char* argv[]) {
 
     // Alternate the two so that both see the same state of the caches.
     double best[4] = {1e9, 1e9, 1e9, 1e9};
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < 9; ++round) {
         best[0] = std::min(best[0], seconds(ddRead));
         best[1] = std::min(best[1], seconds(toolRead));
         best[2] = std::min(best[2], seconds(ddWrite));
