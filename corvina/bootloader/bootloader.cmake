@@ -18,3 +18,15 @@ add_executable(corvina_bootloader_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/kill_bootpartition_test.cpp)
 target_link_libraries(corvina_bootloader_tests PRIVATE corvina_testing GTest::gtest_main)
 gtest_discover_tests(corvina_bootloader_tests TEST_PREFIX "corvina.")
+
+# End to end on a disk image, with the project's partition tool and tarnwick.
+if("ipodpatcher" IN_LIST PARTS AND "tarnwick" IN_LIST PARTS)
+  add_executable(corvina_bootloader_disk_tests
+    ${CMAKE_CURRENT_LIST_DIR}/tests/bootloader_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/workflows_on_disk_test.cpp)
+  target_link_libraries(corvina_bootloader_disk_tests PRIVATE corvina_testing tarnwick_sample GTest::gtest_main)
+  target_compile_definitions(corvina_bootloader_disk_tests PRIVATE
+    IPODPATCHER_PATH="$<TARGET_FILE:ipodpatcher>" TARNWICK_PATH="$<TARGET_FILE:tarnwick>")
+  add_dependencies(corvina_bootloader_disk_tests ipodpatcher tarnwick)
+  gtest_discover_tests(corvina_bootloader_disk_tests TEST_PREFIX "corvina.")
+endif()

@@ -1,0 +1,129 @@
+// The workflows end to end on a disk image: the real runner starts the
+// project's partition tool and tarnwick from \temp, the management
+// service's fixture maps the iPod's disk to the image.
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "bootloader/install_loader.h"
+#include "bootloader/partition_images.h"
+#include "bootloader_fixture.h"
+#include "sample_firmware.h"
+#include "shell/app_state.h"
+
+namespace corvina::testing {
+namespace {
+
+using tarnwick::sample::patternBytes;
+using tarnwick::sample::readFile;
+using tarnwick::sample::writeFile;
+using Bytes = std::vector<unsigned char>;
+using platform::MsgAnswer;
+
+// An iPod disk: MBR, the firmware partition (vendor firmware, then filler)
+// and a small music partition.
+constexpr uint32_t kFirmwareStart = 63, kFirmwareSectors = 2048, kMusicSectors = 64;
+constexpr size_t kPartitionOffset = size_t(kFirmwareStart) * 512, kPartitionSize = size_t(kFirmwareSectors) * 512;
+
+void putWord(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+Bytes makeDisk(const Bytes& firmware) {
+  Bytes disk = patternBytes(kPartitionOffset + kPartitionSize + size_t(kMusicSectors) * 512, 99);
+  std::fill(disk.begin(), disk.begin() + 512, 0);
+  disk[446 + 4] = 0;  // the firmware partition's type
+  putWord(disk, 446 + 8, kFirmwareStart);
+  putWord(disk, 446 + 12, kFirmwareSectors);
+  disk[462 + 4] = 0x0B;
+  putWord(disk, 462 + 8, kFirmwareStart + kFirmwareSectors);
+  putWord(disk, 462 + 12, kMusicSectors);
+  disk[510] = 0x55;
+  disk[511] = 0xAA;
+  std::copy(firmware.begin(), firmware.end(), disk.begin() + long(kPartitionOffset));
+  return disk;
+}
+
+Bytes partitionOf(const Bytes& disk) {
+  return Bytes(disk.begin() + long(kPartitionOffset), disk.begin() + long(kPartitionOffset + kPartitionSize));
+}
+
+class WorkflowsOnDiskTest : public BootloaderTest {
+ protected:
+  void SetUp() override {
+    BootloaderTest::SetUp();
+    for (auto [from, to] : {std::pair{IPODPATCHER_PATH, "ipodpatcher.exe"}, std::pair{IPODPATCHER_PATH, "ipodpatcher2"},
+                            std::pair{TARNWICK_PATH, "tarnwick"}})
+      std::filesystem::copy_file(from, tempFolder / to);
+    tarnwick::sample::SampleImage os{"!ATA", 0x6F736F73, 0x10000000, 0, 0x00010900, patternBytes(60000, 1)};
+    tarnwick::sample::SampleImage updater{"!ATA", 0x646E6C66, 0x10000000, 0, 0x00010900, patternBytes(9000, 2)};
+    firmware = tarnwick::sample::makeFirmware(3, {os, updater});
+    original = makeDisk(firmware);
+    writeFile(host("disk.img"), original);
+    writeFile(host("firmware.bin"), firmware);
+    folder.write("ipod.fixture",
+                 "[Win32_DiskDrive]\nCaption=Apple iPod USB Device\nName=\\\\.\\PHYSICALDRIVE1\nIndex=1\n"
+                 "[disks]\nPHYSICALDRIVE1=disk.img\n");
+    setenv("CORVINA_WMI_FIXTURE", host("ipod.fixture").c_str(), 1);
+    app().ipodDiskNumber = 1;
+  }
+  void TearDown() override {
+    unsetenv("CORVINA_WMI_FIXTURE");
+    BootloaderTest::TearDown();
+  }
+  std::string host(const std::string& name) { return (folder.path() / name).string(); }
+  Bytes partition() { return partitionOf(readFile(host("disk.img"))); }
+  // Runs tarnwick in the test folder; its output file's bytes.
+  Bytes tarnwickBuild(const std::string& arguments, const std::string& output) {
+    std::string command = "cd '" + folder.path().string() + "' && '" + TARNWICK_PATH + "' " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return readFile(host(output));
+  }
+
+  Bytes firmware, original;
+};
+
+TEST_F(WorkflowsOnDiskTest, AppleOsImageIsImageZeroOfThePartition) {
+  dialogs.expectSaveFile(windowsPath(outFolder / "Apple_OS.bin"));
+  bootloader::makeAppleOsImage(view);
+  dialogs.verifyAllShown();
+  EXPECT_TRUE(readFile((outFolder / "Apple_OS.bin").string()) == tarnwickBuild("-o V.bin -e 0 firmware.bin", "V.bin"));
+  EXPECT_FALSE(std::filesystem::exists(outFolder / "bootpartition.bin"));
+  EXPECT_EQ(view.lines.back(), "Status: Idle [after:-o Apple_OS.bin -e 0 bootpartition.bin]");
+}
+
+TEST_F(WorkflowsOnDiskTest, InstalledLoaderIsWhatTarnwickBuildsAroundTheVendorImage) {
+  Bytes loader = patternBytes(0x3000, 3);
+  writeFile((appFolder / "Files" / "loader2.4.bin").string(), loader);
+  writeFile(host("loader.bin"), loader);
+  dialogs.expectMessage("This will install loader2.4.bin.", MsgAnswer::Yes);
+  bootloader::installSelectedLoader("loader2.4.bin", view);
+
+  tarnwickBuild("-o V.bin -e 0 firmware.bin", "V.bin");
+  Bytes built = tarnwickBuild("-g 4g -o new.bin -i V.bin loader.bin", "new.bin");
+  Bytes expected = partitionOf(original);
+  ASSERT_LE(built.size(), expected.size());
+  std::copy(built.begin(), built.end(), expected.begin());
+  EXPECT_TRUE(partition() == expected);
+}
+
+TEST_F(WorkflowsOnDiskTest, BackupIsThePartitionAndWritesBackFromAPathWithBlanks) {
+  std::filesystem::path backup = outFolder / "my backup.bin";
+  dialogs.expectSaveFile(windowsPath(backup));
+  bootloader::makeBackupOfIpod(view);
+  EXPECT_TRUE(readFile(backup.string()) == partitionOf(original));
+
+  writeFile(host("loader.bin"), patternBytes(0x2000, 5));
+  std::filesystem::copy_file(host("loader.bin"), tempFolder / "loader.bin");
+  bootloader::installLoader(view);
+  ASSERT_FALSE(partition() == partitionOf(original));
+
+  dialogs.expectOpenFile(windowsPath(backup));
+  bootloader::writeBinToIpod(view);
+  dialogs.verifyAllShown();
+  EXPECT_TRUE(readFile(host("disk.img")) == original);
+}
+
+}  // namespace
+}  // namespace corvina::testing
