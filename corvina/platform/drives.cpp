@@ -59,6 +59,28 @@ std::string makeUserFolder() {
   return folder;
 }
 
+// A folder in a drive-map text: ';' separates entries, so it is written
+// %3B, and '%' itself %25.
+std::string encodeFolder(const std::string& folder) {
+  std::string out;
+  for (char c : folder) out += c == ';' ? "%3B" : c == '%' ? "%25" : std::string(1, c);
+  return out;
+}
+
+std::string decodeFolder(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string code = text.substr(i, 3);
+    if (code == "%3B" || code == "%3b" || code == "%25") {
+      out += code == "%25" ? '%' : ';';
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::vector<Drive> loadDrives() {
   std::vector<Drive> map;
   const char* spec = std::getenv("CORVINA_DRIVES");
@@ -100,7 +122,7 @@ bool parseDriveSpec(const std::string& spec, std::vector<Drive>& out, std::strin
       error = "entry \"" + entry + "\" has no drive type";
       return false;
     }
-    std::string folder = rest.substr(0, colon);
+    std::string folder = decodeFolder(rest.substr(0, colon));
     auto type = kTypes.find(rest.substr(colon + 1));
     if (type == kTypes.end()) {
       error = "entry \"" + entry + "\" has an unknown drive type";
@@ -130,7 +152,7 @@ std::string formatDriveSpec(const std::vector<Drive>& map) {
                        : d.type == DRIVE_RAMDISK ? "ramdisk"
                                                  : "unknown";
     if (!spec.empty()) spec += ';';
-    spec += std::string(1, d.letter) + ":=" + d.hostFolder + ":" + type;
+    spec += std::string(1, d.letter) + ":=" + encodeFolder(d.hostFolder) + ":" + type;
   }
   return spec;
 }

@@ -32,7 +32,8 @@ struct Drive {
 
 // Parses a CORVINA_DRIVES text. Entries are separated by ';', each is
 // "<letter>:=<host folder>:<type>" with type one of removable, fixed, network
-// (or remote), cdrom, ramdisk. Returns false and an error text on bad input.
+// (or remote), cdrom, ramdisk, unknown; a folder holding ';' or '%' writes
+// them %3B and %25. Returns false and an error text on bad input.
 bool parseDriveSpec(const std::string& spec, std::vector<Drive>& out, std::string& error);
 // The same text for a map (every drive, in order), as started programs
 // receive it in CORVINA_DRIVES.

@@ -49,6 +49,11 @@ TEST(DriveSpec, EnvironmentMapAlwaysHasTheHostTreeAndASystemDrive) {
     EXPECT_EQ(again[i].hostFolder, drives()[i].hostFolder);
     EXPECT_EQ(again[i].type, drives()[i].type);
   }
+  // Folders with the separator in their names travel whole.
+  std::vector<Drive> odd = {{'E', "/media/a;b%3B", DRIVE_REMOVABLE}};
+  ASSERT_TRUE(parseDriveSpec(formatDriveSpec(odd), again, error)) << error;
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].hostFolder, "/media/a;b%3B");
   // A map that names C: keeps it.
   setenv("CORVINA_DRIVES", "C:=/tmp/c:fixed", 1);
   reloadDrives();
