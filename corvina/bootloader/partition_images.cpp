@@ -62,6 +62,16 @@ void makeAppleOsImage(BootloaderView& view) {
   ChosenPath out = splitAtLastBackslash(*chosen);
   std::string disk = std::to_string(app().ipodDiskNumber);
   std::string partitionRead = out.folder + "bootpartition.bin";
+  // The partition read is written over and deleted at the end: a file of
+  // that name in the folder (a backup keeps that name by default) is left
+  // alone, and nothing runs.
+  if (FileExists(partitionRead)) {
+    MsgBox("The folder already holds bootpartition.bin, which making the image would overwrite and delete. "
+           "Choose another folder, or move that file first.",
+           platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
+    view.setStatusLine(GetLangText("405") + ": Idle");
+    return;
+  }
   ProgressView& bar = view.progressBar2();
 
   bar.setValue(0);

@@ -51,9 +51,18 @@ TEST_F(PartitionImagesTest, AppleOsImageRefusesWithoutTheIpodsDiskAndEndsOnCance
   app().ipodDiskNumber = 1;
   dialogs.expectSaveFile("");
   bootloader::makeAppleOsImage(view);
+
+  // A backup under the read's name in that folder is neither overwritten nor
+  // deleted.
+  folder.write("out dir/bootpartition.bin", "my backup");
+  dialogs.expectSaveFile(out("Apple_OS.bin"));
+  dialogs.expectMessage("already holds bootpartition.bin");
+  bootloader::makeAppleOsImage(view);
+
   dialogs.verifyAllShown();
   EXPECT_TRUE(toolLog().empty());
-  EXPECT_THAT(view.lines, ElementsAre("Status: Idle [after:]"));
+  EXPECT_THAT(view.lines, ElementsAre("Status: Idle [after:]", "Status: Idle [after:]"));
+  EXPECT_EQ(std::filesystem::file_size(outFolder / "bootpartition.bin"), 9u);
 }
 
 TEST_F(PartitionImagesTest, AppleOsImageReportsAReadThatNeverCame) {
