@@ -117,9 +117,10 @@ int ipod_discover(ipod_string **paths);
    is created in memory. Null when the database exists but cannot be read. */
 ipod_t ipod_new(const char *root_path);
 void ipod_free(ipod_t ipod);
-/* Writes the database (and an existing iTunesSD) when something changed,
-   through a temporary file renamed over the old one. 0, or -1 on failure
-   (the files on the device are then unchanged). */
+/* Writes the database (and an existing iTunesSD) when something changed:
+   both are written whole to temporary files first, then renamed over the
+   old ones, the database last. 0, or -1 on failure (the database on the
+   device is then the old one; the change stays pending). */
 int ipod_flush(ipod_t ipod);
 uint32_t ipod_version(ipod_t ipod);
 void ipod_disk_usage(ipod_t ipod, uint64_t *total, uint64_t *free_bytes);
@@ -133,15 +134,18 @@ void ipod_track_free(ipod_track_t track);
 ipod_track_t ipod_track_add(ipod_t ipod);
 void ipod_track_remove(ipod_track_t track);
 ipod_string ipod_track_get_text(ipod_track_t track, int tag, ipod_string s);
+/* 1, or 0 (reported) when the text could not be stored. */
 int ipod_track_set_text(ipod_track_t track, int tag, const char *text);
 int ipod_track_has_text(ipod_track_t track, int tag);
 uint32_t ipod_track_get_attribute(ipod_track_t track, int attribute);
 void ipod_track_set_attribute(ipod_track_t track, int attribute, uint32_t value);
 /* Copies a local file to the track's place on the device (a new unique
-   location when it has none). 0, or -1 on failure. */
+   location when it has none). The place must lie below iPod_Control/Music
+   and is never reached through a link. 0, or -1 on failure. */
 int ipod_track_upload(ipod_track_t track, const char *local_file, ipod_file_transfer_func progress,
                       void *user_data);
-/* Copies the track's file from the device to a local file. 0, or -1. */
+/* Copies the track's file from the device (below iPod_Control/Music, never
+   through a link) to a local file. 0, or -1. */
 int ipod_track_download(ipod_track_t track, const char *local_file, ipod_file_transfer_func progress,
                         void *user_data);
 /* A new location (":iPod_Control:Music:Fnn:ABCD.ext") where no file exists
@@ -175,6 +179,7 @@ uint32_t ipod_eq_preset_count(ipod_t ipod);
 ipod_eq_preset_t ipod_eq_preset_get_by_index(ipod_t ipod, int index);
 void ipod_eq_preset_free(ipod_eq_preset_t preset);
 ipod_eq_preset_t ipod_eq_preset_add(ipod_t ipod);
+/* Takes the preset out of the list and frees it (the handle is spent). */
 void ipod_eq_preset_remove(ipod_eq_preset_t preset);
 ipod_string ipod_eq_preset_get_text(ipod_eq_preset_t preset, int tag, ipod_string s);
 void ipod_eq_preset_set_text(ipod_eq_preset_t preset, int tag, const char *text);
