@@ -71,12 +71,7 @@ void PluginHost::loadPlugins(const std::string& pluginFolder, const Object& main
     auto report = [&](const AutomationError& e) { MsgBox("Plugin Error on [" + file + "] " + e.description() + "."); };
     // Each step that fails is reported and the next one runs, so a library
     // that yields no object gives two messages and its slot stays empty.
-    std::string className;
-    try {
-      className = GetBaseName(file) + ".plugin";
-    } catch (const AutomationError& e) {
-      report(e);
-    }
+    std::string className = GetBaseName(file) + ".plugin";
     try {
       pluginObjects_[i] = automation::CreateObject(className);
     } catch (const AutomationError& e) {

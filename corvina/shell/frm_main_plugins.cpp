@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "bootloader/kill_bootpartition.h"
 #include "frm_main.h"
 #include "platform/app_folder.h"
 #include "pluginhost/main_window_object.h"
@@ -33,7 +34,10 @@ void FrmMain::connectPlugins() {
   operations.refindSysinfo = [this] { refindSysinfo(); };
   operations.getLoaderFiles = [this] { getLoaderFiles(); };
   operations.loadPlugins = [this] { loadPlugins(); };
-  operations.KillBootpartition = [this] { trace_ << "KillBootpartition"; };
+  // Deletes the partition read that a workflow left in the temp folder.
+  operations.KillBootpartition = [] {
+    bootloader::KillBootpartition(platform::applicationFolder() + "\\temp\\bootpartition.bin");
+  };
   dispatchObject_ = makeMainWindowObject(std::move(operations));
 
   connect(Command1, &QPushButton::clicked, this,

@@ -246,6 +246,9 @@ TEST_F(PluginHostTest, TheMainWindowIsCalledByName) {
   automation::callByName(form, "GETLOADERFILES");
   automation::callByName(form, "refindsysinfo");
   EXPECT_EQ(window->trace().count("getLoaderFiles"), 2);
+  fs::path partitionRead = folder.write("app/temp/bootpartition.bin", "read");
+  automation::callByName(form, "KillBootpartition");
+  EXPECT_FALSE(fs::exists(partitionRead));
   try {
     automation::callByName(form, "NoSuchOperation");
     FAIL();
