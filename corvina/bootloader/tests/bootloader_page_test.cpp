@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <fstream>
 #include <sstream>
@@ -78,6 +80,23 @@ TEST_F(BootloaderPageTest, ButtonDoubleClickAndMenuEntryInstallTheSameFile) {
   entry->trigger();
   EXPECT_EQ(installed(), "two-five");
   dialogs.verifyAllShown();
+}
+
+TEST_F(BootloaderPageTest, PartitionButtonsStartTheirWorkflows) {
+  app().ipodDiskNumber = kNoDiskNumber;
+  dialogs.expectMessage("The iPod's disk was not found");
+  window->Command15->click();
+
+  dialogs.expectSaveFile("");
+  window->Command16->click();
+  EXPECT_EQ(window->StatusBar1->panelText(1), "Status: idle");
+  EXPECT_FALSE(window->ProgressBar2->isVisible());
+
+  dialogs.expectOpenFile("");
+  window->Command17->click();
+  dialogs.verifyAllShown();
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  EXPECT_EQ(dialogs.shown()[1].title, "Select a location to output");
 }
 
 }  // namespace
