@@ -13,6 +13,8 @@ class ObserveProgramEnd {
  public:
   ObserveProgramEnd() { install(); }
   ~ObserveProgramEnd() { platform::setEndProgramHandler(nullptr); }
+  ObserveProgramEnd(const ObserveProgramEnd&) = delete;
+  ObserveProgramEnd& operator=(const ObserveProgramEnd&) = delete;
 
   bool ended() const { return exitCode_.has_value(); }
   // The exit code of the end, -1 when the program did not end.
