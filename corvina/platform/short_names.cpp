@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <tuple>
 
@@ -44,20 +45,38 @@ std::string lower(std::string text) {
 }
 
 struct Basis {
-  std::string base;  // at most six characters
+  std::string base;  // six characters
   std::string extension;
   bool operator<(const Basis& other) const {
     return std::tie(base, extension) < std::tie(other.base, other.extension);
   }
 };
 
+// Four hexadecimal digits from the whole long name (FNV-1a folded to 16 bits).
+std::string hashDigits(const std::string& name) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  static const char* kHex = "0123456789ABCDEF";
+  uint16_t folded = static_cast<uint16_t>(hash ^ (hash >> 16));
+  std::string digits;
+  for (int shift = 12; shift >= 0; shift -= 4) digits += kHex[(folded >> shift) & 0xF];
+  return digits;
+}
+
+// The first two characters of the name and four digits of its hash, as
+// Windows forms the aliases of crowded folders. Windows numbers most aliases
+// by the order the names were made in and keeps them on the disk; here
+// nothing is kept, and numbering by the folder's other names would let an
+// alias handed to a tool name another file once a name of the same start
+// appears. The hash keeps each name's alias its own.
 Basis basisOf(const std::string& name) {
   std::string trimmed = name.substr(std::min(name.find_first_not_of('.'), name.size()));
   size_t dot = trimmed.rfind('.');
   Basis basis;
-  basis.base = aliasPart(dot == std::string::npos ? trimmed : trimmed.substr(0, dot)).substr(0, 6);
+  std::string base = aliasPart(dot == std::string::npos ? trimmed : trimmed.substr(0, dot));
+  if (base.empty()) base = "_";
+  basis.base = base.substr(0, 2) + hashDigits(name);
   basis.extension = dot == std::string::npos ? std::string() : aliasPart(trimmed.substr(dot + 1)).substr(0, 3);
-  if (basis.base.empty()) basis.base = "_";
   return basis;
 }
 

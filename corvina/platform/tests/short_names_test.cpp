@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/drives.h"
 #include "platform/file_system.h"
 #include "shell/file_helpers.h"
@@ -19,25 +22,31 @@ TEST(ShortNames, WhichNamesFit) {
     EXPECT_FALSE(fitsShortName(name)) << name;
 }
 
-TEST(ShortNames, AliasesAreNumberedByTheOrderOfTheLongNames) {
-  auto aliases = shortAliases({"Program Files", "loader2.4.bin", "loader2.3.bin", "LOADER~1.BIN", "Programs Old",
-                               "my song [live].mp3", "a b.txt", ".hidden file", "Canci\xC3\xB3n.mpeg", "keep.txt"});
-  EXPECT_EQ(aliases["Program Files"], "PROGRA~1");
-  EXPECT_EQ(aliases["Programs Old"], "PROGRA~2");
-  // LOADER~1.BIN is a real name there: the aliases go on past it.
-  EXPECT_EQ(aliases["loader2.3.bin"], "LOADER~2.BIN");
-  EXPECT_EQ(aliases["loader2.4.bin"], "LOADER~3.BIN");
-  EXPECT_EQ(aliases["my song [live].mp3"], "MYSONG~1.MP3");
-  EXPECT_EQ(aliases["a b.txt"], "AB~1.TXT");
-  EXPECT_EQ(aliases[".hidden file"], "HIDDEN~1");
-  EXPECT_EQ(aliases["Canci\xC3\xB3n.mpeg"], "CANCI_~1.MPE");
+TEST(ShortNames, AliasesAreTwoLettersAHashAndTheExtension) {
+  auto aliases = shortAliases({"Program Files", "Programs Old", "loader2.4.bin", "my song [live].mp3", "a b.txt",
+                               ".hidden file", "Canci\xC3\xB3n.mpeg", "keep.txt"});
+  EXPECT_EQ(aliases["Program Files"], "PRCAA6~1");
+  EXPECT_EQ(aliases["Programs Old"], "PRD67D~1");
+  EXPECT_EQ(aliases["loader2.4.bin"], "LOFF18~1.BIN");
+  EXPECT_EQ(aliases["my song [live].mp3"], "MY3D7F~1.MP3");
+  EXPECT_EQ(aliases["a b.txt"], "AB6C55~1.TXT");
+  EXPECT_EQ(aliases[".hidden file"], "HIE924~1");
+  EXPECT_EQ(aliases["Canci\xC3\xB3n.mpeg"], "CA0D72~1.MPE");
   EXPECT_EQ(aliases.count("keep.txt"), 0u);
-  EXPECT_EQ(aliases.count("LOADER~1.BIN"), 0u);
+  for (const auto& [name, alias] : aliases) EXPECT_TRUE(fitsShortName(alias)) << alias;
+}
 
-  // Ten names of one basis: the tenth alias keeps five characters.
-  std::vector<std::string> many;
-  for (int i = 0; i < 10; ++i) many.push_back("Backup copy " + std::to_string(i) + ".bin");
-  EXPECT_EQ(shortAliases(many)["Backup copy 9.bin"], "BACKU~10.BIN");
+TEST(ShortNames, ANamesAliasStaysWhileOtherNamesComeAndGo) {
+  std::vector<std::string> folder = {"corvina-test-abc123"};
+  std::string alone = shortAliases(folder)["corvina-test-abc123"];
+  for (int i = 0; i < 50; ++i) folder.push_back("corvina-test-" + std::to_string(i));
+  EXPECT_EQ(shortAliases(folder)["corvina-test-abc123"], alone);
+
+  // Two names that meet on one alias are numbered by their long names; a
+  // real name that already reads like an alias is passed over.
+  auto crowded = shortAliases({"Backup copy 263.bin", "Backup copy 133.bin", "BA2CCD~2.BIN"});
+  EXPECT_EQ(crowded["Backup copy 133.bin"], "BA2CCD~1.BIN");
+  EXPECT_EQ(crowded["Backup copy 263.bin"], "BA2CCD~3.BIN");
 }
 
 class ShortPathTest : public ::testing::Test {
@@ -52,14 +61,20 @@ TEST_F(ShortPathTest, ShortPathsHaveNoBlanksAndLeadBackToTheSameFile) {
   folder.write("temp/bootpartition.bin", "x");
 
   std::string shortPath = corvina::GetShortPath("C:\\Program Files\\My Loaders\\loader 2.4.bin");
-  EXPECT_EQ(shortPath, "C:\\PROGRA~1\\MYLOAD~1\\LOADER~1.BIN");
+  EXPECT_EQ(shortPath.find(' '), std::string::npos) << shortPath;
+  EXPECT_EQ(shortPath.substr(0, 12), "C:\\PRCAA6~1\\");
   EXPECT_EQ(resolveHostPath(shortPath), (folder.path() / "Program Files/My Loaders/loader 2.4.bin").string());
-  EXPECT_EQ(resolveHostPath("c:\\progra~1\\myload~1\\loader~2.bin"),
-            (folder.path() / "Program Files/My Loaders/loader 2.5.bin").string());
-  EXPECT_TRUE(fileExists("C:\\PROGRA~1\\MYLOAD~1\\LOADER~2.BIN"));
-  EXPECT_FALSE(fileExists("C:\\PROGRA~1\\MYLOAD~1\\LOADER~3.BIN"));
+  std::string other = corvina::GetShortPath("C:\\Program Files\\My Loaders\\loader 2.5.bin");
+  EXPECT_NE(other, shortPath);
+  std::string lower = other;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_EQ(resolveHostPath(lower), (folder.path() / "Program Files/My Loaders/loader 2.5.bin").string());
+  EXPECT_TRUE(fileExists(other));
+  EXPECT_FALSE(fileExists(other.substr(0, other.size() - 5) + "2.BIN"));  // ~2: no such alias
 
-  EXPECT_EQ(corvina::GetShortPath("C:\\temp\\bootpartition.bin"), "C:\\temp\\BOOTPA~1.BIN");
+  std::string bootShort = corvina::GetShortPath("C:\\temp\\bootpartition.bin");
+  EXPECT_EQ(bootShort.substr(0, 10), "C:\\temp\\BO");
+  EXPECT_EQ(bootShort.substr(bootShort.size() - 6), "~1.BIN");
   EXPECT_EQ(corvina::GetShortPath("C:\\TEMP\\"), "C:\\temp\\");
   EXPECT_EQ(corvina::GetShortPath("C:\\"), "C:\\");
   EXPECT_EQ(corvina::GetShortPath("C:\\temp\\missing file.bin"), "");

@@ -31,7 +31,7 @@ TEST(ToolPathsTest, ResolvesWindowsRelativeAndHostPathsAsTheProgramDoes) {
   EXPECT_EQ(toolHostPath("e:\\..\\..\\etc"), ipod + "/etc");  // never above the drive's root
   EXPECT_EQ(toolHostPath("Q:\\x"), "");
   EXPECT_EQ(toolHostPath("/dev/sdb"), "/dev/sdb");
-  EXPECT_EQ(toolHostPath("BOOTPA~1.BIN"), (folder.path() / "app/temp/Boot Partition.bin").string());
+  EXPECT_EQ(toolHostPath("BOD288~1.BIN"), (folder.path() / "app/temp/Boot Partition.bin").string());
   EXPECT_EQ(toolHostPath("..\\files\\LOADER.BIN"), (folder.path() / "app/Files/loader.bin").string());
   EXPECT_EQ(toolHostPath("new.bin"), (folder.path() / "app/temp/new.bin").string());
 
