@@ -20,7 +20,9 @@ void BootloaderTest::SetUp() {
   appFolder = folder.mkdir("app");
   folder.mkdir("app/Files");
   tempFolder = folder.mkdir("app/temp");
-  outFolder = folder.mkdir("out dir");
+  // The user's files lie on C:, inside the test's own folder: the short
+  // names of their path then do not depend on other tests' folders in /tmp.
+  outFolder = folder.mkdir("c/out dir");
   platform::setDrives({{'C', folder.mkdir("c").string(), platform::DRIVE_FIXED}, {'Z', "/", platform::DRIVE_FIXED}});
   platform::setApplicationFolder(windowsPath(appFolder));
   setenv("CORVINA_FAKE_TOOL_LOG", (folder.path() / "tools.log").c_str(), 1);

@@ -11,7 +11,7 @@ namespace {
 using KillBootpartitionTest = BootloaderTest;
 
 TEST_F(KillBootpartitionTest, DeletesTheFileEvenThroughADoubledBackslash) {
-  folder.write("out dir/bootpartition.bin", "read");
+  folder.write("c/out dir/bootpartition.bin", "read");
   EXPECT_TRUE(bootloader::KillBootpartition(windowsPath(outFolder) + "\\\\bootpartition.bin"));
   EXPECT_FALSE(std::filesystem::exists(outFolder / "bootpartition.bin"));
   EXPECT_TRUE(bootloader::KillBootpartition(windowsPath(outFolder) + "\\bootpartition.bin"));  // already gone

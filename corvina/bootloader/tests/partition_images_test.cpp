@@ -54,7 +54,7 @@ TEST_F(PartitionImagesTest, AppleOsImageRefusesWithoutTheIpodsDiskAndEndsOnCance
 
   // A backup under the read's name in that folder is neither overwritten nor
   // deleted.
-  folder.write("out dir/bootpartition.bin", "my backup");
+  folder.write("c/out dir/bootpartition.bin", "my backup");
   dialogs.expectSaveFile(out("Apple_OS.bin"));
   dialogs.expectMessage("already holds bootpartition.bin");
   bootloader::makeAppleOsImage(view);
@@ -108,7 +108,7 @@ TEST_F(PartitionImagesTest, BackupCancelledOrNeverWritten) {
 
 TEST_F(PartitionImagesTest, WriteGivesTheToolTheShortPathInTemp) {
   fakeTool("ipodpatcher.exe");
-  auto image = folder.write("out dir/saved image.bin", "partition");
+  auto image = folder.write("c/out dir/saved image.bin", "partition");
   dialogs.expectOpenFile(windowsPath(image));
   bootloader::writeBinToIpod(view);
   dialogs.verifyAllShown();
