@@ -1,6 +1,6 @@
 # The Qt part of the desktop program: controls, the main window, the Qt
 # dialogs, the program file and its application folder.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Widgets Multimedia)
 set(CMAKE_AUTOMOC ON)
 
 include(pluginhost/pluginhost.cmake)
@@ -14,7 +14,11 @@ add_library(corvina_gui STATIC
   controls/uc_firefox_wait.cpp controls/uc_firefox_wait.h
   controls/xp_progress_bar.cpp controls/xp_progress_bar.h
   device/device_properties.cpp device/device_properties.h
+  platform/qt_media_player.cpp
   platform/qt_platform.cpp
+  music/qt_music_page.cpp music/qt_music_page.h
+  music/qt_song_list.cpp
+  music/song_info_panel.cpp music/song_info_panel.h
   shell/frm_main.cpp shell/frm_main.h
   shell/frm_main_actions.cpp
   shell/frm_main_bootloader_page.cpp
@@ -30,7 +34,7 @@ add_library(corvina_gui STATIC
   bootloader/loader_list.cpp bootloader/loader_list.h
   bootloader/qt_bootloader_view.cpp
   shell/frm_main_bootloader_actions.cpp)
-target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost Qt6::Widgets)
+target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost corvina_music Qt6::Widgets Qt6::Multimedia)
 
 add_executable(Corvina app/main.cpp)
 target_link_libraries(Corvina PRIVATE corvina_gui)
@@ -49,6 +53,7 @@ add_executable(corvina_ui_tests
   tests/startup_test.cpp
   tests/main_window_test.cpp
   tests/qt_platform_test.cpp
+  tests/music_page_test.cpp
   tests/ui_test_main.cpp
   bootloader/tests/bootloader_page_test.cpp)
 target_link_libraries(corvina_ui_tests PRIVATE corvina_gui corvina_testing GTest::gtest)

@@ -11,6 +11,7 @@
 
 #include "app/snapshots.h"
 #include "platform/file_system.h"
+#include "platform/qt_media_player.h"
 #include "platform/qt_platform.h"
 #include "shell/frm_main.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   corvina::platform::installQtEventLoop();
   corvina::platform::QtDialogs dialogs;
   corvina::platform::setDialogs(&dialogs);
+  corvina::platform::installQtMediaPlayer();
 
   corvina::FrmMain window;
   window.Form_Load(commandLineOf(argc, argv));

@@ -46,17 +46,6 @@ std::string bytesToText(const uint8_t* bytes, std::ptrdiff_t count, int encoding
   return text;
 }
 
-std::ptrdiff_t charactersBeforeNul(const uint8_t* bytes, std::ptrdiff_t count, int encoding) {
-  std::ptrdiff_t n = 0;
-  if (count <= 0) return n;
-  forEachCharacter(bytes, count, encoding, [&](uint8_t c) {
-    if (c == 0) return false;
-    ++n;
-    return true;
-  });
-  return n;
-}
-
 int64_t bytesToLong(const uint8_t* b, bool synchsafe) {
   if (synchsafe && ((b[0] | b[1] | b[2] | b[3]) & 0x80) == 0)
     return (int64_t{b[0]} << 21) | (int64_t{b[1]} << 14) | (int64_t{b[2]} << 7) | b[3];

@@ -14,9 +14,6 @@ namespace corvina::music {
 // stopAtNul the first taken byte 0 ends the text. Other encodings: empty.
 std::string bytesToText(const uint8_t* bytes, std::ptrdiff_t count, int encoding, bool stopAtNul);
 
-// Number of characters bytesToText takes before its stop (the NUL or the end).
-std::ptrdiff_t charactersBeforeNul(const uint8_t* bytes, std::ptrdiff_t count, int encoding);
-
 // The big-endian number of 4 bytes. A synchsafe number (7 bits a byte) is
 // read as a plain one when any of its bytes has the top bit set. Plain values
 // of 2^31 and more are kept whole (they never fit a tag, so callers stop).

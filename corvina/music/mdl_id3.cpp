@@ -10,13 +10,20 @@
 namespace corvina::music {
 namespace {
 
-// Length in bytes, terminator included, of a description of n characters.
-std::ptrdiff_t descriptionBytes(int encoding, std::ptrdiff_t n) {
-  switch (encoding) {
-    case 1: return 2 + 2 * n + 2;
-    case 2: return 2 * n + 2;
-    default: return n + 1;
+// Length in bytes, terminator included, of the description at the start of
+// `bytes`: up to the first NUL, or for UTF-16 the first aligned NUL pair. The
+// terminator is looked for rather than counted from the text, because some
+// encoders (lame) write an empty UTF-16 description without a byte-order
+// mark. No terminator: the whole count.
+std::ptrdiff_t descriptionBytes(const uint8_t* bytes, std::ptrdiff_t count, int encoding) {
+  if (encoding == 1 || encoding == 2) {
+    for (std::ptrdiff_t i = 0; i + 1 < count; i += 2)
+      if (bytes[i] == 0 && bytes[i + 1] == 0) return i + 2;
+    return count;
   }
+  for (std::ptrdiff_t i = 0; i < count; ++i)
+    if (bytes[i] == 0) return i + 1;
+  return count;
 }
 
 bool isFrameIdByte(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == 0; }
@@ -157,11 +164,11 @@ std::string decodeFrame(const std::string& id, const uint8_t* bytes, std::ptrdif
   if (id[0] == 'T') return bytesToText(bytes + 1, count - 1, encoding, true);
   if (id == "COMM" || id == "COM" || id == "COM ") {
     if (count <= 4) return {};
-    std::ptrdiff_t d = descriptionBytes(encoding, charactersBeforeNul(bytes + 4, count - 4, encoding));
+    std::ptrdiff_t d = descriptionBytes(bytes + 4, count - 4, encoding);
     return bytesToText(bytes + 4 + d, count - 4 - d, encoding, true);
   }
   if (id == "WXXX" || id == "WXX") {
-    std::ptrdiff_t d = descriptionBytes(encoding, charactersBeforeNul(bytes + 1, count - 1, encoding));
+    std::ptrdiff_t d = descriptionBytes(bytes + 1, count - 1, encoding);
     return bytesToText(bytes + 1 + d, count - 1 - d, 0, true);
   }
   if (id == "SEEK" && count >= 4) return std::to_string(bytesToLong(bytes, false));

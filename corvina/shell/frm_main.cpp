@@ -17,6 +17,7 @@
 #include "controls/xp_progress_bar.h"
 #include "device/detect_ipod.h"
 #include "device/sysinfo.h"
+#include "music/qt_music_page.h"
 #include "platform/events.h"
 #include "pluginhost/special_options.h"
 #include "shell/app_state.h"
@@ -49,6 +50,11 @@ void FrmMain::connectEvents() {
   connect(Combo2, &QComboBox::activated, this, [this](int) { Combo2_Click(); });
   connect(Command4, &QPushButton::clicked, this, [this] { fixMakeSysinfo(); });
   connectBootloaderEvents();
+  musicPage_ = new music::QtMusicPage(
+      {listiPod, Command9, Command10, Command11, cmdCancel, chkOrganize, StatusBar1, ProgressBar1,
+       mainMenu_->mnuMusicPopupMenu, mainMenu_->mnuGetInfo, mainMenu_->mnuCopytoComputer, mainMenu_->mnuPlay,
+       mainMenu_->mnuStop, getInfo, [] { return app().ipodDrive; }, [this] { resizeForm(); }},
+      this);
   // Moving the pointer over the window's background clears the tab strip's
   // hover highlight.
   for (QWidget* background : QList<QWidget*>{ImgBG} + pagePictures) {

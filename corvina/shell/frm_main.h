@@ -35,6 +35,9 @@ namespace corvina {
 class MainMenu;
 class PluginHost;
 class SpecialOptions;
+namespace music {
+class QtMusicPage;
+}
 
 class FrmMain : public QWidget {
   Q_OBJECT
@@ -62,6 +65,8 @@ class FrmMain : public QWidget {
   // The status line and progress bars as the boot-loader workflows drive
   // them (bootloader::installBin and the others take it).
   bootloader::BootloaderView& bootloaderView() { return *bootloaderView_; }
+  // The music backup of the iPod page (song list, export, playback).
+  music::QtMusicPage* musicPage() const { return musicPage_; }
   // The start-up steps and later operations run so far, in order (tests).
   const QStringList& trace() const { return trace_; }
 
@@ -173,6 +178,7 @@ class FrmMain : public QWidget {
   SpecialOptions* specialOptions_ = nullptr;
   automation::Object dispatchObject_;
   std::unique_ptr<bootloader::BootloaderView> bootloaderView_;
+  music::QtMusicPage* musicPage_ = nullptr;
   QStringList trace_;
 };
 

@@ -33,6 +33,8 @@ TEST(FrameText, EncodingsAndFrameKinds) {
       {"comment after description", "COMM", std::string("\0eng", 4) + std::string("desc\0Nice", 9), "Nice"},
       {"comment, UTF-16, empty description", "COMM",
        std::string("\x01" "eng", 4) + std::string("\xFF\xFE\0\0", 4) + std::string("\xFF\xFEO\0k\0", 6), "Ok"},
+      {"comment, UTF-16, description without a mark", "COMM",
+       std::string("\x01" "eng", 4) + std::string("\0\0", 2) + std::string("\xFF\xFEO\0k\0", 6), "Ok"},
       {"comment id with a blank", "COM ", std::string("\0eng", 4) + std::string("\0Hi", 3), "Hi"},
       {"url after description", "WXXX", std::string("\0home\0http://x", 14), "http://x"},
       {"url, UTF-16 description", "WXX", std::string("\x01\xFF\xFEh\0\0\0http://y", 15), "http://y"},
