@@ -146,7 +146,8 @@ int64_t parseTag(const platform::ReadOnlyFile& file, int64_t pos, SongTag& tag) 
         }
       }
       std::string value;
-      if (!unreadable) value = decodeFrame(id, data + p + skipped, frameSize - skipped - removed);
+      const int64_t count = frameSize - skipped - removed;
+      if (!unreadable && count > 0) value = decodeFrame(id, data + p + skipped, count);
       p += frameSize;
       if (storeFrame(id, value, tag) && !value.empty()) next = pos + 10 + declared + std::stoll(value);
     }
