@@ -12,7 +12,6 @@ add_library(corvina_music STATIC
   music/song_list.cpp
   music/song_player.cpp
   music/stream_info.cpp
-  platform/media_player.cpp
   platform/read_only_file.cpp)
 target_link_libraries(corvina_music PUBLIC corvina_core)
 
