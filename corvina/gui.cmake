@@ -59,3 +59,5 @@ add_executable(corvina_ui_tests
 target_link_libraries(corvina_ui_tests PRIVATE corvina_gui corvina_testing GTest::gtest)
 gtest_discover_tests(corvina_ui_tests TEST_PREFIX "corvina." PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)
+
+include(loaderconfig/loaderconfig_gui.cmake)

@@ -38,7 +38,7 @@ std::vector<std::string> driveRoots() {
 
 }  // namespace
 
-std::string detectiPod() {
+std::string findiPod() {
   for (const std::string& root : driveRoots()) {
     bool floppy = root.size() >= 3 && (root[0] == 'a' || root[0] == 'A') && root[1] == ':' && root[2] == '\\';
     if (floppy) continue;
@@ -48,6 +48,11 @@ std::string detectiPod() {
     }
     platform::DoEvents();
   }
+  return {};
+}
+
+std::string detectiPod() {
+  if (std::string drive = findiPod(); !drive.empty()) return drive;
   MsgBox("iPod not detected. Your iPod is either not plugged in or your iPod is incompatible.",
          platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
   platform::EndProgram(1);

@@ -9,4 +9,7 @@ namespace corvina {
 // "E:" (no trailing backslash). Returns only on success.
 std::string detectiPod();
 
+// The same search without a word to the user: "" when no iPod is attached.
+std::string findiPod();
+
 }  // namespace corvina

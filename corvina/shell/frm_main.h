@@ -32,6 +32,8 @@ class ucFirefoxWait;
 
 namespace corvina {
 
+class LoaderConfigPage;
+class LoaderPreview;
 class MainMenu;
 class PluginHost;
 class SpecialOptions;
@@ -102,7 +104,8 @@ class FrmMain : public QWidget {
   QPushButton* lvwTxtAddBtn = nullptr;
   QPushButton *loadiPodCfg = nullptr, *Command2 = nullptr, *Command6 = nullptr, *Command7 = nullptr,
               *Command8 = nullptr;
-  QWidget* preview = nullptr;
+  LoaderPreview* preview = nullptr;
+  LoaderConfigPage* loaderConfig = nullptr;  // the editor page's work
   // Instillation page.
   QTreeWidget* plugInList = nullptr;
   QPushButton *Command1 = nullptr, *Command3 = nullptr;
@@ -164,6 +167,7 @@ class FrmMain : public QWidget {
 
   // Operations of workflows that come later; each records itself in trace().
   void checkCommands(const std::string& path);
+  void installBin(const std::string& path);
   void loadPlugins();
   void showDeviceProperties();
   void getLoaderFiles();

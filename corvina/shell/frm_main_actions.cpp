@@ -1,7 +1,11 @@
-// The About page's actions and the operations whose workflows come later.
+// The About page's actions, the device properties and the command-line argument.
 #include "frm_main.h"
+#include "bootloader/install_loader.h"
+#include "controls/tab_button2.h"
 #include "device/device_properties.h"
+#include "loaderconfig/loader_config_page.h"
 #include "platform/app_folder.h"
+#include "shell/check_commands.h"
 #include "shell/gshell.h"
 
 namespace corvina {
@@ -34,8 +38,19 @@ void FrmMain::showDeviceProperties() {
       {this, lbliPod, lsvProperties, trvComputer, picWait, prbDetecting, waitAnimation, StatusBar1});
 }
 
-// Each of these is filled in by the workflow that owns it; until then the
-// start-up sequence still passes through them in order.
-void FrmMain::checkCommands(const std::string&) { trace_ << "checkCommands"; }
+// The command-line argument: a .cfg opens in the editor, a .bin is installed.
+void FrmMain::checkCommands(const std::string& path) {
+  trace_ << "checkCommands";
+  corvina::checkCommands(path, {[this](const std::string& cfg) {
+                                  TabButton21->clickTab(2);
+                                  loaderConfig->openFile(cfg);
+                                },
+                                [this](const std::string& bin) { installBin(bin); }});
+}
+
+void FrmMain::installBin(const std::string& path) {
+  trace_ << "installBin";
+  bootloader::installBin(path, *bootloaderView_);
+}
 
 }  // namespace corvina

@@ -12,6 +12,9 @@
 #include "controls/tab_button2.h"
 #include "controls/theme.h"
 #include "frm_main.h"
+#include "loaderconfig/loader_config_page.h"
+#include "loaderconfig/loader_preview.h"
+#include "shell/main_menu.h"
 #include "page_widgets.h"
 
 namespace corvina {
@@ -97,10 +100,7 @@ void FrmMain::buildLoaderInstallPage(QWidget* page) {
 void FrmMain::buildLoaderConfigPage(QWidget* page) {
   Lvw = makeControl<QTreeWidget>(page, "Lvw");
   Lvw->setGeometry(kInnerLeft, 7, 400, 300);
-  Lvw->setHeaderLabels({"Entry", "Value"});
-  Lvw->setRootIsDecorated(false);
   Lvw->setAlternatingRowColors(true);
-  Lvw->header()->resizeSection(0, 200);
 
   lvwTxtAdd = makeControl<QLineEdit>(page, "lvwTxtAdd", "Apple OS @ ramimg");
   lvwTxtAdd->setGeometry(kInnerLeft, 320, 320, 26);
@@ -109,8 +109,8 @@ void FrmMain::buildLoaderConfigPage(QWidget* page) {
   editTxt = makeControl<QLineEdit>(page, "editTxt");
   editTxt->hide();
 
-  preview = makeControl<BootMenuPicture>(page, "preview");
-  preview->setGeometry(470, 7, controls::toPixels(4080), controls::toPixels(3825));
+  preview = makeControl<LoaderPreview>(page, "preview");
+  preview->move(470, 7);
 
   const int x = 470, w = 132, gap = 8;
   loadiPodCfg = makeButton(page, "loadiPodCfg", "Load/Make File", x, 272, w);
@@ -119,6 +119,10 @@ void FrmMain::buildLoaderConfigPage(QWidget* page) {
   Command6->setEnabled(false);
   Command7 = makeButton(page, "Command7", "Remove", x + w + gap, 312, w);
   Command8 = makeButton(page, "Command8", "Edit", x, 352, w);
+
+  loaderConfig = new LoaderConfigPage(
+      {Lvw, lvwTxtAdd, editTxt, lvwTxtAddBtn, loadiPodCfg, Command2, Command6, Command7, Command8, preview}, this);
+  loaderConfig->connectAddCommands(mainMenu_->loaderCfgAdds);
 }
 
 }  // namespace corvina

@@ -10,6 +10,7 @@
 
 #include "controls/tab_button2.h"
 #include "frm_main.h"
+#include "loaderconfig/loader_preview.h"
 
 namespace corvina {
 namespace {

@@ -180,22 +180,4 @@ void PictureButton::leaveEvent(QEvent*) {
   update();
 }
 
-BootMenuPicture::BootMenuPicture(QWidget* parent) : QWidget(parent) {}
-
-void BootMenuPicture::paintEvent(QPaintEvent*) {
-  // The loader's screen in twips of its own: title, countdown, underline and
-  // an empty framed list with its selection bar.
-  QPainter p(this);
-  p.fillRect(rect(), Qt::black);
-  QFont f("Tahoma");
-  f.setPointSizeF(9);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QPoint(toPixels(100), toPixels(70) + 12), "iPL Loader 2.4");
-  p.drawText(QPoint(toPixels(3480), toPixels(70) + 12), "15");
-  p.drawLine(toPixels(120), toPixels(360), toPixels(3840), toPixels(360));
-  p.drawRect(toPixels(720), toPixels(1200), toPixels(2400), toPixels(1440));
-  p.fillRect(toPixels(720), toPixels(1200), toPixels(2415), toPixels(255), QColor(0, 0, 255));
-}
-
 }  // namespace corvina

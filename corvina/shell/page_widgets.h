@@ -63,14 +63,4 @@ class PictureButton : public QWidget {
   bool hovered_ = false;
 };
 
-// A placeholder of the loader's boot menu screen, drawn in its colours.
-class BootMenuPicture : public QWidget {
-  Q_OBJECT
- public:
-  explicit BootMenuPicture(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-};
-
 }  // namespace corvina

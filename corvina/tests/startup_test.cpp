@@ -59,6 +59,7 @@ TEST_F(StartupTest, WithoutAnIpodTheMessageShowsAndNothingLaterRuns) {
 
 TEST_F(StartupTest, CommandLineIsHandledBeforeTheIpodIsSearched) {
   std::filesystem::remove_all(std::filesystem::path(ipodFolder) / "iPod_Control");
+  dialogs.expectMessage("Do you have a loader.cfg?", MsgAnswer::Cancel);  // no such file
   dialogs.expectMessage(kNotDetected);
   EXPECT_FALSE(start("\"C:\\x\\LOADER.CFG\""));
   EXPECT_EQ(window->trace(), (QStringList{"checkCommands", "loadPlugins", "detectiPod"}));
