@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(200, &window, [&window, folder] {
       int saved = corvina::saveSnapshots(window, QString::fromLocal8Bit(folder));
       std::cout << "Corvina: saved " << saved << " page pictures in " << folder << std::endl;
-      QApplication::exit(saved == 5 ? 0 : 1);
+      QApplication::exit(saved == corvina::kSnapshotCount ? 0 : 1);
     });
   }
   return application.exec();

@@ -7,8 +7,10 @@ namespace corvina {
 
 class FrmMain;
 
-// Selects each page in turn and saves the window as <folder>/corvina-<n>-<page>.png.
+// Selects each page in turn and saves the window as <folder>/corvina-<n>-<page>.png,
+// then the loader.cfg editor with the device's file and the colour picker.
 // Returns the number of pictures saved.
 int saveSnapshots(FrmMain& window, const QString& folder);
+constexpr int kSnapshotCount = 7;
 
 }  // namespace corvina
