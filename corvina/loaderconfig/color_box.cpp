@@ -1,7 +1,7 @@
 #include "color_box.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,7 +172,12 @@ void ColorBox::refreshFields(QLineEdit* except) {
 }
 
 bool ColorBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == txtH && event->type() == QEvent::FocusOut) txtH_LostFocus();
+  // Leaving the field for another control of the picker checks it; the
+  // window losing the focus to another window does not.
+  if (watched == txtH && event->type() == QEvent::FocusOut) {
+    Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) txtH_LostFocus();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

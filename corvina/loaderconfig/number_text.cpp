@@ -24,7 +24,7 @@ double numberValue(const std::string& text) {
 
 int integerPart(const std::string& text, int low, int high) {
   double value = std::floor(numberValue(text));
-  if (!(value >= low)) return low;  // also catches an overflow to NaN
+  if (value < low) return low;
   if (value > high) return high;
   return static_cast<int>(value);
 }
