@@ -211,6 +211,7 @@ TEST_F(LoaderConfigPageTest, BinAndOtherArgumentsAtStartUp) {
   ASSERT_TRUE(start("\"C:\\x\\a.bin\""));
   EXPECT_FALSE(window->trace().contains("installBin"));
   dialogs.expectMessage("Would you like to contunue?", MsgAnswer::Yes);
+  dialogs.expectMessage("The loader image C:\\x\\a.bin does not exist");  // the installation's own check
   ASSERT_TRUE(start("\"C:\\x\\a.bin\""));
   EXPECT_EQ(window->trace().mid(0, 2), (QStringList{"checkCommands", "installBin"}));
   dialogs.verifyAllShown();
