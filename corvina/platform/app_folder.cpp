@@ -1,5 +1,6 @@
 #include "app_folder.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -17,6 +18,13 @@ std::optional<std::string>& overridden() {
 
 std::string applicationFolder() {
   if (overridden()) return *overridden();
+  // An installed program lies in a folder the user may not write to; its
+  // launcher then names a folder of the user's own (see bin/corvina).
+  if (const char* named = std::getenv("CORVINA_APP_FOLDER"); named && *named) {
+    std::filesystem::path folder = std::filesystem::absolute(named).lexically_normal();
+    if (!folder.has_filename() && folder != folder.root_path()) folder = folder.parent_path();
+    return windowsPathOfHost(folder.string());
+  }
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::string folder = windowsPathOfHost(exe.parent_path().string());

@@ -1,5 +1,6 @@
 // The application folder: the folder of the program file, as a Windows path
-// (on the whole-host drive Z: unless a mapped drive holds it).
+// (on the whole-host drive Z: unless a mapped drive holds it), or the folder
+// that CORVINA_APP_FOLDER names.
 #pragma once
 
 #include <string>
