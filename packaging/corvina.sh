@@ -9,8 +9,8 @@
 # The program writes into its application folder (Files, temp). When the
 # installed folder is not writable (a system-wide installation), the user
 # gets a folder of their own, CORVINA_APP_FOLDER, with writable Files and
-# temp and links to everything else; the installed tools are linked into
-# its temp.
+# temp and links to everything else; the installed loader images and tools
+# are linked into its Files and temp.
 set -eu
 
 here=$(dirname "$(readlink -f "$0")")
@@ -50,6 +50,7 @@ if [ -z "${CORVINA_APP_FOLDER:-}" ] && [ ! -w "$app/temp" ]; then
     done
   }
   link_all "$app" "$own"
+  link_all "$app/Files" "$own/Files"
   link_all "$app/plugins" "$own/plugins"
   link_all "$app/temp" "$own/temp"
   export CORVINA_APP_FOLDER="$own"
