@@ -41,11 +41,13 @@ fi
 if [ -z "${CORVINA_APP_FOLDER:-}" ] && [ ! -w "$app/temp" ]; then
   own="${XDG_DATA_HOME:-${HOME:-/tmp}/.local/share}/corvina"
   mkdir -p "$own/Files" "$own/temp" "$own/plugins"
-  link_all() { # link_all FROM TO: links each entry of FROM into TO, but for the folders TO keeps
+  # link_all FROM TO: links each entry of FROM into TO; what the user has
+  # there under the same name (a folder, a file of their own) is kept.
+  link_all() {
     for entry in "$1"/* "$1"/.[!.]*; do
       [ -e "$entry" ] || continue
       name=${entry##*/}
-      if [ -d "$2/$name" ] && [ ! -L "$2/$name" ]; then continue; fi
+      if [ -e "$2/$name" ] && [ ! -L "$2/$name" ]; then continue; fi
       ln -sfn "$entry" "$2/$name"
     done
   }

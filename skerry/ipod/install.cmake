@@ -11,7 +11,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ipod_shared.cpp
 add_library(ipod_shared SHARED ${CMAKE_CURRENT_BINARY_DIR}/ipod_shared.cpp)
 target_link_libraries(ipod_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ipod>")
 target_include_directories(ipod_shared INTERFACE $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/skerry>)
+  $<INSTALL_INTERFACE:include/skerry>)
 set_target_properties(ipod_shared PROPERTIES OUTPUT_NAME ipod VERSION ${SKERRY_IPOD_VERSION} SOVERSION 1
   EXPORT_NAME ipod)
 set_target_properties(ipod PROPERTIES EXPORT_NAME ipod_static)
@@ -20,7 +20,7 @@ install(TARGETS ipod ipod_shared EXPORT SkerryIpodTargets COMPONENT library
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ipod.h ipod_error.h ipod_file_utils.h ipod_memory.h ipod_string.h ipod_track_add.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/skerry COMPONENT library)
+  DESTINATION include/skerry COMPONENT library)
 
 set(SKERRY_IPOD_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/SkerryIpod)
 install(EXPORT SkerryIpodTargets NAMESPACE SkerryIpod:: DESTINATION ${SKERRY_IPOD_CMAKE_DIR}

@@ -60,8 +60,13 @@ int main(int argc, char **argv)
     if (args.isSet("remote"))
         qputenv("SKERRY_REMOTE", QDir(args.value("remote")).absolutePath().toLocal8Bit());
     QString module = args.value("module");
-    if (module.isEmpty())
-        module = QCoreApplication::applicationDirPath() + "/../../module/skerry.so";
+    if (module.isEmpty()) {
+        // Installed, the module lies in lib/skerry beside bin; in the build, in module/.
+        const QString dir = QCoreApplication::applicationDirPath();
+        module = dir + "/../lib/skerry/skerry.so";
+        if (!QFileInfo::exists(module))
+            module = dir + "/../../module/skerry.so";
+    }
     const QString config = args.isSet("config") ? args.value("config") : root + "/config";
 
     shell_start(config.toLocal8Bit().constData());
