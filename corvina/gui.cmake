@@ -47,19 +47,13 @@ add_custom_command(TARGET Corvina POST_BUILD
           ${APP_DIR}/plugins/modules ${APP_DIR}/plugins/DecompressionFiles ${APP_DIR}/temp
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${APP_DIR}/README.md)
 
-# Installing puts the application folder under lib/corvina and a desktop
-# entry that offers Corvina for .cfg files, which is how a file manager's
-# "Open with" hands it the file as its argument.
-include(GNUInstallDirs)
-set(CORVINA_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_LIBDIR}/corvina/Corvina)
-configure_file(app/corvina.desktop.in ${CMAKE_CURRENT_BINARY_DIR}/corvina.desktop @ONLY)
-install(DIRECTORY ${APP_DIR}/ DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvina USE_SOURCE_PERMISSIONS)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/corvina.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES app/corvina-loader-cfg.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+# A desktop entry that offers Corvina for .cfg files, which is how a file
+# manager's "Open with" hands it the file as its argument. It starts the
+# installed launcher; packaging/ installs it with the application folder.
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   add_test(NAME corvina.DesktopEntryIsValid
-           COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_BINARY_DIR}/corvina.desktop)
+           COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_SOURCE_DIR}/app/corvina.desktop)
 endif()
 
 add_executable(corvina_ui_tests
