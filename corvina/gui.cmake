@@ -33,7 +33,8 @@ add_library(corvina_gui STATIC
   app/snapshots.cpp
   bootloader/loader_list.cpp bootloader/loader_list.h
   bootloader/qt_bootloader_view.cpp
-  shell/frm_main_bootloader_actions.cpp)
+  shell/frm_main_bootloader_actions.cpp
+  video/video_page.cpp video/video_page.h)
 target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost corvina_music Qt6::Widgets Qt6::Multimedia)
 
 add_executable(Corvina app/main.cpp)

@@ -23,6 +23,7 @@
 #include "shell/app_state.h"
 #include "shell/language.h"
 #include "shell/main_menu.h"
+#include "video/video_page.h"
 
 namespace corvina {
 
@@ -72,7 +73,7 @@ bool FrmMain::eventFilter(QObject* watched, QEvent* event) {
 void FrmMain::Form_Load(const std::string& commandLine) {
   hide();
   app().currentLanguage = "English";
-  convPreset = 3;
+  videoPage->conversion().convPreset = 3;
   // The command line is one path in quotes. The quotes are taken off only
   // when they are there, so an unquoted path keeps its first and last letter.
   // A command line of one character holds no path at all.

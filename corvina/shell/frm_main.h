@@ -30,6 +30,10 @@ class XP_ProgressBar;
 class ucFirefoxWait;
 }  // namespace corvina::controls
 
+namespace corvina::video {
+class VideoPage;
+}
+
 namespace corvina {
 
 class LoaderConfigPage;
@@ -131,7 +135,7 @@ class FrmMain : public QWidget {
   QComboBox* Combo1 = nullptr;
   QPushButton *Command12 = nullptr, *Command13 = nullptr, *Command14 = nullptr;
 
-  int convPreset = 0;  // the converter's output profile
+  video::VideoPage* videoPage = nullptr;  // the "Convert To MPEG4" frame at work
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

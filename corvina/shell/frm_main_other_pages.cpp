@@ -10,6 +10,7 @@
 
 #include "frm_main.h"
 #include "page_widgets.h"
+#include "video/video_page.h"
 
 namespace corvina {
 namespace {
@@ -122,6 +123,7 @@ void FrmMain::buildOtherPage(QWidget* page) {
   Combo1->setCurrentIndex(0);
   Combo1->setGeometry(16, 150, 150, 28);
   Command14 = makeButton(Frame3, "Command14", "Convert", 250, 148, 150, 32);
+  videoPage = new video::VideoPage(*this);
 }
 
 }  // namespace corvina

@@ -9,6 +9,7 @@
 #include "controls/tab_menu.h"
 #include "controls/xp_progress_bar.h"
 #include "ui_fixture.h"
+#include "video/video_page.h"
 
 namespace corvina::testing {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(StartupTest, NormalStartEndsVisibleOnTheBootloaderPageAndIdle) {
   EXPECT_EQ(app().ipodDrive, "E:");
   EXPECT_EQ(app().ipodGeneration, "video");
   EXPECT_EQ(app().currentLanguage, "English");
-  EXPECT_EQ(window->convPreset, 3);
+  EXPECT_EQ(window->videoPage->conversion().convPreset, 3);
   EXPECT_EQ(window->Combo2->count(), 2);
   EXPECT_EQ(window->Combo2->itemText(0), "English");
   EXPECT_EQ(window->Combo2->itemText(1), "Español");
