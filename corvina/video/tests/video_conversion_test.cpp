@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/app_folder.h"
 #include "platform/drives.h"
 #include "platform/shell_execute.h"
@@ -64,14 +66,20 @@ class VideoConversionTest : public ::testing::Test {
                          {'E', (folder.path() / "E").string(), platform::DRIVE_REMOVABLE}});
     platform::setApplicationFolder("C:\\App");
     folder.write("C/App/converter.sfx", "packed converter");
-    // The extractor records its arguments; the converter is put in place
-    // beforehand (the real extractor would unpack it).
+    // The extractor unpacks a converter that does nothing and records its
+    // own arguments; the two seconds the workflow waits for it pass once it
+    // has finished.
     extractorLog = folder.path() / "extractor.log";
+    packedConverter = folder.write("packed/WinAVIMp4cmd.exe", "#!/bin/sh\nexit 0\n");
+    fs::permissions(packedConverter, fs::perms::owner_all);
     folder.write("C/App/plugins/DecompressionFiles/UnRAR.exe",
-                 "#!/bin/sh\n{ pwd; for a; do echo \"$a\"; done; } > '" + extractorLog.string() + "'\n");
+                 "#!/bin/sh\nmkdir -p converter\ncp '" + packedConverter.string() +
+                     "' converter/ 2>/dev/null\n{ pwd; printf '%s\\n' \"$@\"; } > log.tmp\nmv log.tmp '" +
+                     extractorLog.string() + "'\n");
     fs::permissions(folder.path() / "C/App/plugins/DecompressionFiles/UnRAR.exe", fs::perms::owner_all);
-    folder.write("C/WINDOWS/Temp/converter/WinAVIMp4cmd.exe", "#!/bin/sh\nexit 0\n");
-    fs::permissions(folder.path() / "C/WINDOWS/Temp/converter/WinAVIMp4cmd.exe", fs::perms::owner_all);
+    clock.setOnAdvance([this](unsigned long) {
+      for (int i = 0; i < 500 && !fs::exists(extractorLog); ++i) usleep(10000);
+    });
     folder.write("E/clip.avi", std::string(1000, 'v'));
   }
   void TearDown() override { platform::setApplicationFolder(""); }
@@ -88,7 +96,7 @@ class VideoConversionTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   FakeControls controls;
   VideoConversion conversion{controls};
-  fs::path extractorLog;
+  fs::path extractorLog, packedConverter;
 };
 
 TEST_F(VideoConversionTest, ProfileChoiceSetsThePresetWithoutRegardToCase) {
@@ -163,7 +171,6 @@ TEST_F(VideoConversionTest, ConvertUnpacksAndStartsTheConverterThenWatchesTheOut
   EXPECT_TRUE(controls.timer);
 
   // The extractor ran in the temporary folder with the archive and password.
-  for (int i = 0; i < 200 && !fs::exists(extractorLog); ++i) usleep(10000);
   EXPECT_EQ(slurp(extractorLog), (folder.path() / "C/WINDOWS/Temp").string() +
                                      "\nx\nC:\\WINDOWS\\Temp\\conmoflz.aas\n/y\n-p574821746852408e\n");
 
@@ -213,6 +220,7 @@ TEST_F(VideoConversionTest, AConverterThatFailsIsReportedAndTheControlsComeBack)
   EXPECT_FALSE(controls.timer);
 
   // Nothing ever appears: a minute of ticks.
+  fs::remove(extractorLog);
   conversion.Command14_Click(nullptr);
   for (int tick = 1; tick < kTicksWithoutOutput; ++tick) conversion.fileSizeTimer_Timer();
   EXPECT_FALSE(controls.enabled);
@@ -221,7 +229,8 @@ TEST_F(VideoConversionTest, AConverterThatFailsIsReportedAndTheControlsComeBack)
   EXPECT_TRUE(controls.enabled);
 
   // The extractor left no converter: it cannot be started.
-  fs::remove_all(folder.path() / "C/WINDOWS/Temp/converter");
+  fs::remove(packedConverter);
+  fs::remove(extractorLog);
   dialogs.expectMessage("The converter could not be started: File not found");
   conversion.Command14_Click(nullptr);
   EXPECT_TRUE(controls.enabled);
