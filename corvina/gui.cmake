@@ -67,6 +67,8 @@ add_executable(corvina_ui_tests
   tests/ui_test_main.cpp
   bootloader/tests/bootloader_page_test.cpp)
 target_link_libraries(corvina_ui_tests PRIVATE corvina_gui corvina_testing GTest::gtest)
+# Tests that run the application folder's own tools find them here.
+target_compile_definitions(corvina_ui_tests PRIVATE APP_BUILD_DIR="${APP_DIR}")
 gtest_discover_tests(corvina_ui_tests TEST_PREFIX "corvina." PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
   DISCOVERY_MODE PRE_TEST)
 
