@@ -91,6 +91,9 @@ void VideoConversion::Command14_Click(const void* owner) {
 
   controls_.setControlsEnabled(false);
   try {
+    // Always there on the system drive; a C: mapped elsewhere may lack it.
+    for (const char* folder : {"C:\\WINDOWS", kTempFolder})
+      if (!platform::folderExists(folder)) platform::createFolder(folder);
     platform::copyFile(platform::applicationFolder() + "\\converter.sfx", kArchiveCopy, true);
   } catch (const platform::FileSystemError& error) {
     finish(std::string("The converter could not be unpacked: ") + error.what());

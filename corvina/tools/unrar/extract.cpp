@@ -160,6 +160,10 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
       out << name << ": " << errorText(reader.get()) << "\n";
       return kDamaged;
     }
+    // Keep the read, write and run bits the archive stores (an unpacked
+    // program stays runnable); never set-id bits.
+    if (const mode_t perm = archive_entry_perm(entry) & 0777; perm != 0)
+      fs::permissions(temporary, static_cast<fs::perms>(perm), ec);
     fs::rename(temporary, destination, ec);
     if (ec) {
       fs::remove(temporary, ec);
