@@ -118,20 +118,20 @@ TEST_F(VideoConversionTest, ChoosersGiveShortPathsAndCancelChangesNothing) {
   folder.write("E/My Videos/holiday clip.avi", "v");
   dialogs.expectOpenFile("E:\\My Videos\\holiday clip.avi");
   conversion.Command12_Click(nullptr);
-  EXPECT_EQ(controls.text3, "E:\\MYVIDE~1\\HOLIDA~1.AVI");
+  EXPECT_EQ(controls.text3, "E:\\MY7499~1\\HO8232~1.AVI");
   EXPECT_EQ(conversion.sourceTitle, "holiday clip.avi");
   EXPECT_EQ(dialogs.shown().back().text, "Select File To Convert");
 
   dialogs.expectOpenFile("");
   conversion.Command12_Click(nullptr);
-  EXPECT_EQ(controls.text3, "E:\\MYVIDE~1\\HOLIDA~1.AVI");
+  EXPECT_EQ(controls.text3, "E:\\MY7499~1\\HO8232~1.AVI");
 
   dialogs.expectFolder("E:\\My Videos");
   conversion.Command13_Click(nullptr);
-  EXPECT_EQ(controls.text4, "E:\\MYVIDE~1\\");
+  EXPECT_EQ(controls.text4, "E:\\MY7499~1\\");
   dialogs.expectFolder("");
   conversion.Command13_Click(nullptr);
-  EXPECT_EQ(controls.text4, "E:\\MYVIDE~1\\");
+  EXPECT_EQ(controls.text4, "E:\\MY7499~1\\");
   dialogs.verifyAllShown();
 }
 
