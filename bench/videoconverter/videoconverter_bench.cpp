@@ -29,7 +29,13 @@ double bestSeconds(const std::string& command, int runs) {
   return best;
 }
 
-std::string quote(const std::string& text) { return "'" + text + "'"; }
+// A shell word: single quotes, with each single quote inside closed, escaped
+// and reopened.
+std::string quote(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
 
 }  // namespace
 
