@@ -1,13 +1,5 @@
 #include "test_disk.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -17,13 +9,6 @@ namespace {
 
 void putWord(Bytes& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -68,46 +53,4 @@ Bytes vendorFirmware(uint16_t formatVersion, size_t osSize, bool withResource) {
     if (withResource)
         images.push_back({"!ATA", 0x72737263, 0x11000000, 0, 0x00010900, patternBytes(5000, 3)});
     return makeFirmware(formatVersion, images);
-}
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "ipodpatcher-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& folder, const Environment& environment) {
-    const fs::path outPath = folder / ".stdout";
-    const fs::path errPath = folder / ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        unsetenv("CORVINA_WMI_FIXTURE");
-        unsetenv("CORVINA_DRIVES");
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    ToolRun run;
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return run;
 }

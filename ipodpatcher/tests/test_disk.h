@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
+
 using Bytes = std::vector<unsigned char>;
 
 struct DiskLayout {
@@ -39,41 +41,21 @@ Bytes outsidePartitionOf(const Bytes& disk, const DiskLayout& layout);
 // slot 1, and for `withResource` a resource image ("rsrc") in slot 2.
 Bytes vendorFirmware(uint16_t formatVersion, size_t osSize, bool withResource = false);
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// Runs a program with `args` in `folder`. The management service's fixture
-// and the drive map are unset unless `environment` sets them.
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& folder, const Environment& environment = {});
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+// The management service's fixture and the drive map of the test process
+// never reach the tools; a test sets them through `environment`.
+inline const std::vector<std::string> kToolVariables = {"CORVINA_WMI_FIXTURE", "CORVINA_DRIVES"};
 
 // A test folder with the disk image "disk.img" in it, and the tools.
 struct DiskFolder {
-    TempFolder dir;
+    TempFolder dir{"ipodpatcher-test"};
 
     Environment environment;   // of the partition tool
 
     ToolRun patcher(const std::vector<std::string>& args) const {
-        return runProgram(IPODPATCHER_PATH, args, dir.path(), environment);
+        return runProgram(IPODPATCHER_PATH, args, dir.path(), environment, kToolVariables);
     }
     ToolRun tarnwick(const std::vector<std::string>& args) const {
-        return runProgram(TARNWICK_PATH, args, dir.path());
+        return runProgram(TARNWICK_PATH, args, dir.path(), {}, kToolVariables);
     }
     std::string file(const std::string& name) const { return dir.file(name); }
 };

@@ -21,8 +21,8 @@ std::string slurp(const fs::path& path) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tarnwick-test-XXXXXX").string();
+TempFolder::TempFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
 }
@@ -32,8 +32,8 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ignored);
 }
 
-ToolRun runTarnwick(const std::vector<std::string>& args, const fs::path& folder,
-                    bool posixlyCorrect) {
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& folder, const Environment& set, const std::vector<std::string>& unset) {
     const fs::path outPath = folder / ".stdout";
     const fs::path errPath = folder / ".stderr";
     const pid_t pid = fork();
@@ -43,14 +43,12 @@ ToolRun runTarnwick(const std::vector<std::string>& args, const fs::path& folder
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
-        if (posixlyCorrect)
-            setenv("POSIXLY_CORRECT", "1", 1);
-        else
-            unsetenv("POSIXLY_CORRECT");
-        std::vector<char*> argv{const_cast<char*>(TARNWICK_PATH)};
+        for (const std::string& name : unset) unsetenv(name.c_str());
+        for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TARNWICK_PATH, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int wstatus = 0;

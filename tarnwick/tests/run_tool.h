@@ -1,8 +1,11 @@
-// Runs the firmware tool as its own process and captures what it prints.
+// Runs a command-line tool of this project as its own process in a folder
+// and captures what it prints; a temporary folder for the tool's files. The
+// firmware tool's and the partition tool's tests share these.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ToolRun {
@@ -10,6 +13,14 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs `program` with `args` in `folder`, with the variables of `unset`
+// removed from its environment and those of `set` set.
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, const Environment& set = {},
+                   const std::vector<std::string>& unset = {});
 
 // Runs tarnwick with `args` in `folder`. `posixlyCorrect` sets the
 // environment variable that stops option reading at the first non-option.
@@ -19,7 +30,7 @@ ToolRun runTarnwick(const std::vector<std::string>& args, const std::filesystem:
 // A fresh temporary folder, removed with the object.
 class TempFolder {
 public:
-    TempFolder();
+    explicit TempFolder(const std::string& prefix = "tarnwick-test");
     ~TempFolder();
     const std::filesystem::path& path() const { return path_; }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
