@@ -31,13 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(BatchText, LinesForADrive) {
   std::string text = brannock::batchText("E:", "Z:\\app\\plugins");
   std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace corvina::testing {
 
@@ -26,6 +27,13 @@ std::filesystem::path TempFolder::write(const std::string& relative, const std::
 std::filesystem::path TempFolder::mkdir(const std::string& relative) const {
   std::filesystem::create_directories(path_ / relative);
   return path_ / relative;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace corvina::testing

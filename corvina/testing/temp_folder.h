@@ -1,5 +1,5 @@
 // A fresh temporary host folder for one test, removed afterwards, with
-// helpers to make files in it.
+// helpers to make files in it and to read any host file back.
 #pragma once
 
 #include <filesystem>
@@ -19,5 +19,8 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The bytes of a host file (empty when it cannot be read).
+std::string readFile(const std::filesystem::path& file);
 
 }  // namespace corvina::testing

@@ -14,13 +14,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using platform::MsgAnswer;
 
-std::string contents(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class InstallLoaderTest : public BootloaderTest {
  protected:
   void SetUp() override {
@@ -29,7 +22,7 @@ class InstallLoaderTest : public BootloaderTest {
     folder.write("app/Files/loader1.bin", "one");
     folder.write("app/Files/loader2.5.bin", "two-five");
   }
-  std::string loaderCopy() { return contents(tempFolder / "loader.bin"); }
+  std::string loaderCopy() { return readFile(tempFolder / "loader.bin"); }
   std::string installLine() { return "ipodpatcher.exe|" + tempFolder.string() + "|-ab loader.bin"; }
 };
 

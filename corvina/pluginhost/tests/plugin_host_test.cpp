@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::MsgAnswer;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class PluginHostTest : public MainWindowFixture {
  protected:
   void SetUp() override {

@@ -22,6 +22,7 @@ using namespace corvina;
 using namespace corvina::video;
 using corvina::platform::MsgAnswer;
 using corvina::testing::ScriptedDialogs;
+using corvina::testing::readFile;
 using corvina::testing::TempFolder;
 using corvina::testing::TestClock;
 
@@ -49,13 +50,6 @@ struct FakeControls : ConversionControls {
   long long progressMax = 0, progressValue = 0;
   std::vector<std::string> statuses;
 };
-
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class VideoConversionTest : public ::testing::Test {
  protected:
@@ -158,7 +152,7 @@ TEST_F(VideoConversionTest, ConvertUnpacksAndStartsTheConverterThenWatchesTheOut
   conversion.Command14_Click(nullptr);
 
   EXPECT_FALSE(controls.enabled);
-  EXPECT_EQ(slurp(folder.path() / "C/WINDOWS/Temp/conmoflz.aas"), "packed converter");
+  EXPECT_EQ(readFile(folder.path() / "C/WINDOWS/Temp/conmoflz.aas"), "packed converter");
   EXPECT_EQ(clock.waits(), std::vector<unsigned long>{2000});
   const platform::ShellLaunch& launch = platform::lastShellLaunch();
   EXPECT_EQ(launch.file, "C:\\WINDOWS\\Temp\\converter\\WinAVIMp4cmd.exe");
@@ -171,7 +165,7 @@ TEST_F(VideoConversionTest, ConvertUnpacksAndStartsTheConverterThenWatchesTheOut
   EXPECT_TRUE(controls.timer);
 
   // The extractor ran in the temporary folder with the archive and password.
-  EXPECT_EQ(slurp(extractorLog), (folder.path() / "C/WINDOWS/Temp").string() +
+  EXPECT_EQ(readFile(extractorLog), (folder.path() / "C/WINDOWS/Temp").string() +
                                      "\nx\nC:\\WINDOWS\\Temp\\conmoflz.aas\n/y\n-p574821746852408e\n");
 
   EXPECT_EQ(conversion.outputPath(), "E:\\OUT\\clip.mp4");

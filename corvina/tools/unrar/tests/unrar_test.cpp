@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // An encrypted zip (traditional encryption) written by libarchive.
 void writeEncryptedZip(const fs::path& path, const std::string& password,
                        const std::vector<std::pair<std::string, std::string>>& files) {
