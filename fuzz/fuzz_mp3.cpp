@@ -1,30 +1,7 @@
-// Import of an untrusted MP3 file into a database held in memory;
-// the track is read back and removed again.
-#include <cstdarg>
-#include <cstdint>
-#include <cstdlib>
-#include <initializer_list>
-
-#include "ipod.h"
-#include "ipod_io_memory.h"
+// Import of an untrusted MP3 file into a database held in memory.
+#include "fuzz_track_import.h"
 #include "ipod_track_from_mp3.h"
 
-static void quiet(void *, const char *, va_list) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  ipod_error_set_func(quiet, nullptr);
-  // A device that does not exist: its database lives in memory only.
-  static ipod_t ipod = ipod_new("/nonexistent-fuzz-device");
-  if (!ipod || size > 0x7FFFFFFF) return 0;
-  ipod_io_t io = ipod_io_memory_new_from_memory(data, (uint32_t)size);
-  ipod_track_t track = ipod_track_from_mp3(ipod, io);
-  ipod_io_memory_free(io);
-  if (!track) return 0;
-  ipod_string s = nullptr;
-  for (int tag : {IPOD_TITLE, IPOD_ARTIST, IPOD_ALBUM, IPOD_GENRE, IPOD_COMPOSER, IPOD_COMMENT})
-    s = ipod_track_get_text(track, tag, s);
-  if (s) ipod_string_free(s);
-  ipod_track_remove(track);
-  ipod_track_free(track);
-  return 0;
+  return fuzzTrackImport(ipod_track_from_mp3, data, size);
 }
