@@ -55,14 +55,7 @@ int mhip_read(ipod_io_t io, uint32_t, void *data) {
 void mhip_prepare_to_write(ipod_atom, uint32_t, void *) {}
 
 void mhip_write(ipod_io_t io, uint32_t version, void *data) {
-  auto *d = static_cast<ipod_atom_mhip_struct *>(data);
-  uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHIP, IPOD_MHIP_HEADER_SIZE + d->extra_length);
-  unsigned char b[IPOD_MHIP_HEADER_SIZE - 12] = {0};
-  for (int i = 0; i < 6; i++) ipod_put_le32(b + 4 * i, d->words[i]);
-  ipod_io_write(io, b, sizeof b, nullptr);
-  if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
-  if (version > 12) ipod_atom_mhod_write_position(io, d->words[2]);
-  ipod_io_backpatch(io, start);
+  ipod_atom_mhip_write_fields(io, version, static_cast<ipod_atom_mhip_struct *>(data));
 }
 
 void *mhip_copy(void *data) {
@@ -81,6 +74,33 @@ void *mhip_copy(void *data) {
 }
 
 }  // namespace
+
+int ipod_atom_mhip_check_bytes(const unsigned char *bytes, uint32_t available, uint32_t *total) {
+  // The rules of reading an item atom, with the bytes' end as the stream's.
+  if (available < 12 || std::memcmp(bytes, "mhip", 4) != 0) return -1;
+  uint32_t header_size = ipod_le32(bytes + 4), size = ipod_le32(bytes + 8);
+  if (header_size < 36 || size < header_size || size > available) return -1;
+  *total = size;
+  return 0;
+}
+
+void ipod_atom_mhip_fields_of_bytes(const unsigned char *bytes, ipod_atom_mhip_struct *fields) {
+  for (int i = 0; i < 6; i++) fields->words[i] = ipod_le32(bytes + 12 + 4 * i);
+  uint32_t header_size = ipod_le32(bytes + 4);
+  bool longer = header_size > IPOD_MHIP_HEADER_SIZE;
+  fields->extra = longer ? const_cast<unsigned char *>(bytes + IPOD_MHIP_HEADER_SIZE) : nullptr;
+  fields->extra_length = longer ? header_size - IPOD_MHIP_HEADER_SIZE : 0;
+}
+
+void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *d) {
+  uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHIP, IPOD_MHIP_HEADER_SIZE + d->extra_length);
+  unsigned char b[IPOD_MHIP_HEADER_SIZE - 12] = {0};
+  for (int i = 0; i < 6; i++) ipod_put_le32(b + 4 * i, d->words[i]);
+  ipod_io_write(io, b, sizeof b, nullptr);
+  if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
+  if (version > 12) ipod_atom_mhod_write_position(io, d->words[2]);
+  ipod_io_backpatch(io, start);
+}
 
 ipod_atom ipod_atom_new_mhip(void) {
   return ipod_atom_new_of_kind(IPOD_TAG_MHIP, mhip_init, mhip_free, mhip_read, mhip_prepare_to_write,

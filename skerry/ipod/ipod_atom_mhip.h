@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "ipod_atom.h"
+#include "ipod_io.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -19,6 +20,16 @@ typedef struct ipod_atom_mhip_struct {
 } ipod_atom_mhip_struct;
 
 ipod_atom ipod_atom_new_mhip(void);
+
+/* Items as they lie in a file image (the bytes from the tag on), so that a
+   playlist can keep them there until one is used. Checks an item's bytes
+   against the rules of reading and gives its size: 0 when sound, -1
+   otherwise. */
+int ipod_atom_mhip_check_bytes(const unsigned char *bytes, uint32_t available, uint32_t *total);
+/* The fields of checked item bytes (extra points into them). */
+void ipod_atom_mhip_fields_of_bytes(const unsigned char *bytes, ipod_atom_mhip_struct *fields);
+/* Writes an item with these fields, as writing its atom does. */
+void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *fields);
 uint32_t ipod_atom_mhip_get_attribute(ipod_atom item, int attribute);
 void ipod_atom_mhip_set_attribute(ipod_atom item, int attribute, uint32_t value);
 

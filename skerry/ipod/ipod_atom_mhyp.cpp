@@ -6,6 +6,8 @@
 #include "ipod_atom_mhod.h"
 #include "ipod_error.h"
 #include "ipod_id_set.h"
+#include "ipod_image.h"
+#include "ipod_io_memory.h"
 #include "ipod_memory.h"
 
 #include <cstring>
@@ -26,7 +28,16 @@ int word_of(int attribute, bool *unix_time) {
   return -1;
 }
 
+// Lets go of the file image the items lay in.
+void drop_lazy_items(ipod_atom_mhyp_struct *d) {
+  if (d->image) ipod_image_unref(d->image);
+  d->image = nullptr;
+  d->lazy_items = nullptr;
+  d->lazy_length = d->lazy_count = 0;
+}
+
 void free_lists(ipod_atom_mhyp_struct *d) {
+  drop_lazy_items(d);
   for (ipod_atom_list list : {d->data_objects, d->items}) {
     if (!list) continue;
     ipod_atom_list_remove_and_free_all(list);
@@ -50,6 +61,101 @@ void mhyp_free(void *data) {
   free_lists(d);
   ipod_memory_free(d->extra);
   ipod_memory_free(d);
+}
+
+// Reads count items and the position objects that may follow each (older
+// databases; they are made again when writing), up to end.
+int read_items(ipod_atom_list items, uint32_t count, ipod_io_t io, uint32_t end, uint32_t version) {
+  for (uint32_t i = 0; i < count; i++) {
+    ipod_atom item = ipod_atom_read_next(io, version);
+    if (!item) return -1;
+    if (ipod_atom_list_append(items, item) != 0) {
+      ipod_atom_free(item);
+      return -1;
+    }
+    uint32_t p = ipod_io_tell(io);
+    if (p + 12 <= end) {
+      uint32_t tag = ipod_io_get4cc(io);
+      ipod_io_seek(io, p);
+      if (tag == IPOD_TAG_MHOD) {
+        ipod_atom position = ipod_atom_read_next(io, version);
+        if (!position) return -1;
+        ipod_atom_free(position);
+      }
+    }
+  }
+  return 0;
+}
+
+// Steps over the item at *at of lazy item bytes and the position object that
+// may follow it, as reading does; the item's bytes in *item. False when the
+// bytes break a rule of reading.
+bool next_lazy_item(const unsigned char *bytes, uint32_t length, uint32_t *at, const unsigned char **item) {
+  uint32_t size = 0;
+  if (ipod_atom_mhip_check_bytes(bytes + *at, length - *at, &size) != 0) return false;
+  *item = bytes + *at;
+  *at += size;
+  if (*at + 12 <= length && std::memcmp(bytes + *at, "mhod", 4) == 0) {
+    if (ipod_atom_mhod_check_bytes(bytes + *at, length - *at, &size) != 0) return false;
+    *at += size;
+  }
+  return true;
+}
+
+// Keeps the items where they lie in the file image when they all follow the
+// rules of reading; false (nothing kept) otherwise, and they are read as
+// atoms, which reports what is wrong.
+bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count, uint32_t end) {
+  ipod_image_t image = io->image;
+  uint32_t from = ipod_io_tell(io);
+  if (!image || count == 0 || end > image->size || from > end) return false;
+  const unsigned char *bytes = image->data + from, *item = nullptr;
+  uint32_t length = end - from, at = 0;
+  for (uint32_t i = 0; i < count; i++)
+    if (!next_lazy_item(bytes, length, &at, &item)) return false;
+  drop_lazy_items(d);
+  d->lazy_items = bytes;
+  d->lazy_length = length;
+  d->lazy_count = count;
+  d->image = image;
+  ipod_image_ref(image);
+  return true;
+}
+
+// Turns the items still in the file image into atoms, the first time one is
+// used or the list changes. False when memory ran out (they stay where they are).
+bool unpack_items(ipod_atom_mhyp_struct *d) {
+  if (!d->lazy_items) return true;
+  ipod_atom_list items = ipod_atom_list_new();
+  ipod_io_t io = items ? ipod_io_memory_new_from_memory(d->lazy_items, d->lazy_length) : nullptr;
+  bool ok = io && read_items(items, d->lazy_count, io, d->lazy_length, 0) == 0;
+  if (io) ipod_io_memory_free(io);
+  if (!ok) {
+    if (items) {
+      ipod_atom_list_remove_and_free_all(items);
+      ipod_atom_list_free(items);
+    }
+    ipod_error("ipod_atom_mhyp_unpack(): Cannot unpack playlist items\n");
+    return false;
+  }
+  ipod_atom_list_remove_and_free_all(d->items);
+  ipod_atom_list_free(d->items);
+  d->items = items;
+  drop_lazy_items(d);
+  return true;
+}
+
+uint32_t item_count(const ipod_atom_mhyp_struct *d) { return d->lazy_items ? d->lazy_count : d->items->count; }
+
+// The track id (attribute 4002) of every item, in order, wherever they lie.
+template <typename Visit> void for_each_item_id(const ipod_atom_mhyp_struct *d, Visit visit) {
+  if (!d->lazy_items) {
+    for (uint32_t i = 0; i < d->items->count; i++) visit(ipod_atom_mhip_get_attribute(d->items->items[i], 4002));
+    return;
+  }
+  const unsigned char *item = nullptr;
+  for (uint32_t i = 0, at = 0; i < d->lazy_count && next_lazy_item(d->lazy_items, d->lazy_length, &at, &item); i++)
+    visit(ipod_le32(item + 24));
 }
 
 int mhyp_read(ipod_io_t io, uint32_t version, void *data) {
@@ -78,26 +184,10 @@ int mhyp_read(ipod_io_t io, uint32_t version, void *data) {
   }
   if (ipod_atom_list_read(d->data_objects, object_count, io, version) != 0) return -1;
   ipod_atom_list_remove_and_free_all(d->items);
-  for (uint32_t i = 0; i < item_count; i++) {
-    ipod_atom item = ipod_atom_read_next(io, version);
-    if (!item) return -1;
-    if (ipod_atom_list_append(d->items, item) != 0) {
-      ipod_atom_free(item);
-      return -1;
-    }
-    // A position object may follow the item (older databases); it is made
-    // again when writing.
-    uint32_t p = ipod_io_tell(io);
-    if (p + 12 <= atom_end) {
-      uint32_t tag = ipod_io_get4cc(io);
-      ipod_io_seek(io, p);
-      if (tag == IPOD_TAG_MHOD) {
-        ipod_atom position = ipod_atom_read_next(io, version);
-        if (!position) return -1;
-        ipod_atom_free(position);
-      }
-    }
-  }
+  drop_lazy_items(d);
+  if (!keep_items_in_image(d, io, item_count, atom_end) &&
+      read_items(d->items, item_count, io, atom_end, version) != 0)
+    return -1;
   ipod_io_seek(io, atom_end);
   return 0;
 }
@@ -107,14 +197,18 @@ int mhyp_read(ipod_io_t io, uint32_t version, void *data) {
 void add_missing_tracks(ipod_atom root, uint32_t version, ipod_atom_mhyp_struct *d) {
   ipod_atom_list tracks = ipod_atom_mhbd_track_list(root);
   if (!tracks) return;
-  ipod_id_set present = ipod_id_set_of_items(d->items);
-  if (!present) {
+  ipod_id_set present = ipod_id_set_new(item_count(d));
+  bool complete = present != nullptr;
+  for_each_item_id(d, [&](uint32_t id) { complete = complete && ipod_id_set_add(present, id) == 0; });
+  if (!complete) {
+    ipod_id_set_free(present);
     ipod_error("ipod_atom_mhyp_check_master_playlist(): Out of memory\n");
     return;
   }
   for (uint32_t i = 0; i < tracks->count; i++) {
     uint32_t id = ipod_atom_mhit_get_attribute(tracks->items[i], 2000);
     if (ipod_id_set_contains(present, id)) continue;
+    if (!unpack_items(d)) break;
     ipod_atom item = ipod_atom_new_for_tag(IPOD_TAG_MHIP, version);
     if (!item) break;
     ipod_atom_mhip_set_attribute(item, 4002, id);
@@ -141,13 +235,21 @@ void mhyp_write(ipod_io_t io, uint32_t version, void *data) {
   uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHYP, IPOD_MHYP_HEADER_SIZE + d->extra_length);
   unsigned char b[IPOD_MHYP_HEADER_SIZE - 12] = {0};
   ipod_put_le32(b, ipod_atom_list_length(d->data_objects));
-  ipod_put_le32(b + 4, ipod_atom_list_length(d->items));
+  ipod_put_le32(b + 4, item_count(d));
   for (int i = 0; i < 7; i++) ipod_put_le32(b + 8 + 4 * i, d->words[i]);
   ipod_io_write(io, b, sizeof b, nullptr);
   if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
   ipod_atom_list_write(d->data_objects, io, version);
-  for (uint32_t i = 0; i < d->items->count; i++) {
-    ipod_atom_write(d->items->items[i], io, version);
+  const unsigned char *bytes = nullptr;
+  for (uint32_t i = 0, at = 0; i < item_count(d); i++) {
+    if (!d->lazy_items) {
+      ipod_atom_write(d->items->items[i], io, version);
+    } else if (next_lazy_item(d->lazy_items, d->lazy_length, &at, &bytes)) {
+      // Written from the image's bytes as its atom would write itself.
+      ipod_atom_mhip_struct fields;
+      ipod_atom_mhip_fields_of_bytes(bytes, &fields);
+      ipod_atom_mhip_write_fields(io, version, &fields);
+    }
     if (version < 13) ipod_atom_mhod_write_position(io, i);
   }
   ipod_io_backpatch(io, start);
@@ -162,6 +264,12 @@ void *mhyp_copy(void *data) {
   c->extra = d->extra ? static_cast<unsigned char *>(ipod_memory_dup(d->extra, d->extra_length)) : nullptr;
   c->data_objects = ipod_atom_list_copy(d->data_objects);
   c->items = ipod_atom_list_copy(d->items);
+  // Items still in the image are shared with it, not copied.
+  c->lazy_items = d->lazy_items;
+  c->lazy_length = d->lazy_length;
+  c->lazy_count = d->lazy_count;
+  c->image = d->image;
+  ipod_image_ref(c->image);
   if ((d->extra && !c->extra) || !c->data_objects || !c->items) {
     free_lists(c);
     ipod_memory_free(c->extra);
@@ -196,7 +304,7 @@ ipod_atom ipod_atom_new_mhyp(void) {
 }
 
 void ipod_atom_mhyp_check_playlist(ipod_atom root, uint32_t, ipod_atom_mhyp_struct *d) {
-  if (!d || !d->items || d->items->count == 0) return;
+  if (!d || !d->items || item_count(d) == 0) return;
   ipod_atom_list tracks = ipod_atom_mhbd_track_list(root);
   ipod_id_set ids = tracks ? ipod_atom_mhbd_track_ids(root) : nullptr;
   bool own_set = false;
@@ -205,6 +313,15 @@ void ipod_atom_mhyp_check_playlist(ipod_atom root, uint32_t, ipod_atom_mhyp_stru
     own_set = true;
     if (!ids) {
       ipod_error("ipod_atom_mhyp_check_playlist(): Out of memory\n");
+      return;
+    }
+  }
+  if (d->lazy_items) {
+    // Items that all name a track stay where they lie.
+    bool all_found = ids != nullptr;
+    for_each_item_id(d, [&](uint32_t id) { all_found = all_found && ipod_id_set_contains(ids, id); });
+    if (all_found || !unpack_items(d)) {
+      if (own_set) ipod_id_set_free(ids);
       return;
     }
   }
@@ -289,7 +406,7 @@ int ipod_atom_mhyp_has_text(ipod_atom playlist, int type) {
 
 uint32_t ipod_atom_mhyp_track_item_count(ipod_atom playlist) {
   ipod_atom_mhyp_struct *d = playlist_data(playlist);
-  return d ? d->items->count : 0;
+  return d ? item_count(d) : 0;
 }
 
 ipod_atom ipod_atom_mhyp_get_track_item_by_index(ipod_atom playlist, int index) {
@@ -298,10 +415,11 @@ ipod_atom ipod_atom_mhyp_get_track_item_by_index(ipod_atom playlist, int index) 
     ipod_error("ipod_atom_mhyp_get_track_item_by_index(): Invalid playlist atom\n");
     return nullptr;
   }
-  if (index < 0 || (uint32_t)index >= d->items->count) {
+  if (index < 0 || (uint32_t)index >= item_count(d)) {
     ipod_error("ipod_atom_mhyp_get_track_item_by_index(): Index %d out of range\n", index);
     return nullptr;
   }
+  if (!unpack_items(d)) return nullptr;
   return d->items->items[index];
 }
 
@@ -311,6 +429,7 @@ ipod_atom ipod_atom_mhyp_new_track_item(ipod_atom playlist) {
     ipod_error("ipod_atom_mhyp_new_track_item(): Invalid playlist atom\n");
     return nullptr;
   }
+  if (!unpack_items(d)) return nullptr;
   ipod_atom item = ipod_atom_new_for_tag(IPOD_TAG_MHIP, 0);
   if (item && ipod_atom_list_append(d->items, item) != 0) {
     ipod_atom_free(item);
@@ -319,11 +438,14 @@ ipod_atom ipod_atom_mhyp_new_track_item(ipod_atom playlist) {
   return item;
 }
 
-void ipod_atom_mhyp_remove_track_item(ipod_atom playlist, ipod_atom item) {
+int ipod_atom_mhyp_remove_track_item(ipod_atom playlist, ipod_atom item) {
   ipod_atom_mhyp_struct *d = playlist_data(playlist);
   if (!d) {
     ipod_error("ipod_atom_mhyp_remove_track_item(): Invalid playlist atom\n");
-    return;
+    return -1;
   }
+  // Items still in the image have no atoms yet, so the item is not among them.
+  if (ipod_atom_list_index(d->items, item) < 0) return -1;
   ipod_atom_list_remove(d->items, item);
+  return 0;
 }

@@ -21,7 +21,13 @@ typedef struct ipod_atom_mhyp_struct {
   unsigned char *extra; /* header bytes beyond offset 108 of a read playlist, kept */
   uint32_t extra_length;
   ipod_atom_list data_objects;
-  ipod_atom_list items;
+  ipod_atom_list items; /* empty while the items are still in a file image */
+  /* Items read from a file image stay there, unpacked into atoms the first
+     time one of them is used: a large library has hundreds of thousands. */
+  const unsigned char *lazy_items; /* null once unpacked */
+  uint32_t lazy_length;            /* bytes, position objects included */
+  uint32_t lazy_count;
+  struct ipod_image_struct *image; /* holds a reference while items lie in it */
 } ipod_atom_mhyp_struct;
 
 ipod_atom ipod_atom_new_mhyp(void);
@@ -34,7 +40,9 @@ int ipod_atom_mhyp_has_text(ipod_atom playlist, int type);
 uint32_t ipod_atom_mhyp_track_item_count(ipod_atom playlist);
 ipod_atom ipod_atom_mhyp_get_track_item_by_index(ipod_atom playlist, int index);
 ipod_atom ipod_atom_mhyp_new_track_item(ipod_atom playlist);
-void ipod_atom_mhyp_remove_track_item(ipod_atom playlist, ipod_atom item);
+/* Takes the item out of the playlist (not freed); 0, or -1 when it is not
+   one of the playlist's items. */
+int ipod_atom_mhyp_remove_track_item(ipod_atom playlist, ipod_atom item);
 /* Drops the items whose track is not in the root's track list. */
 void ipod_atom_mhyp_check_playlist(ipod_atom root, uint32_t version, ipod_atom_mhyp_struct *playlist);
 

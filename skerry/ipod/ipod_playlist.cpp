@@ -173,12 +173,10 @@ void ipod_track_item_remove(ipod_track_item_t item) {
     ipod_error("ipod_track_item_remove(): Bad track item %lx", hex(item));
     return;
   }
-  auto *playlist = static_cast<ipod_atom_mhyp_struct *>(ipod_atom_data_of(item->playlist->playlist, IPOD_TAG_MHYP));
-  if (!playlist || ipod_atom_list_index(playlist->items, item->item) < 0) {
+  if (ipod_atom_mhyp_remove_track_item(item->playlist->playlist, item->item) != 0) {
     ipod_error("ipod_track_item_remove(): Bad track item %lx", hex(item));
     return;
   }
-  ipod_atom_list_remove(playlist->items, item->item);
   ipod_atom_free(item->item);
   item->item = nullptr;
   item->ipod->dirty = 1;

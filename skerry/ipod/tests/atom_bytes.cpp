@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "ipod_image.h"
 #include "ipod_io_memory.h"
+#include "ipod_memory.h"
 
 Bytes write_atom(ipod_atom atom, uint32_t version) {
   ipod_io_t io = ipod_io_memory_new();
@@ -22,6 +24,19 @@ ipod_atom read_atom(const Bytes &bytes, uint32_t version) {
   ipod_io_t io = ipod_io_memory_new_from_memory(bytes.data(), (uint32_t)bytes.size());
   ipod_atom atom = ipod_atom_read_next(io, version);
   ipod_io_memory_free(io);
+  return atom;
+}
+
+ipod_atom read_atom_from_image(const Bytes &bytes, uint32_t version) {
+  auto *data = static_cast<unsigned char *>(ipod_memory_alloc(bytes.size() + 1));
+  auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
+  std::memcpy(data, bytes.data(), bytes.size());
+  *image = ipod_image_struct{data, (uint32_t)bytes.size(), 1};
+  ipod_io_t io = ipod_io_memory_new_from_memory(data, image->size);
+  io->image = image;
+  ipod_atom atom = ipod_atom_read_next(io, version);
+  ipod_io_memory_free(io);
+  ipod_image_unref(image);  // the atoms that point into it keep it
   return atom;
 }
 

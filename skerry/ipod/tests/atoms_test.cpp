@@ -294,12 +294,16 @@ TEST(Playlist, PositionObjectsByVersion) {
       EXPECT_EQ(le32(b, item + 8), 120u);
       EXPECT_EQ(le32(b, item + 76 + 24), 77u);
     }
-    // Reading drops the position objects; writing makes them again.
-    ipod_atom again = read_atom(b, 0);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(ipod_atom_mhyp_track_item_count(master_of(again)), 2u);
-    EXPECT_EQ(write_atom(again, 0), b);
-    ipod_atom_free(again);
+    // Reading drops the position objects; writing makes them again, also
+    // for items left in the file image.
+    for (auto read : {read_atom, read_atom_from_image}) {
+      ipod_atom again = read(b, 0);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(ipod_atom_mhyp_track_item_count(master_of(again)), 2u);
+      EXPECT_EQ(write_atom(again, 0), b);
+      EXPECT_EQ(ipod_atom_mhip_get_attribute(ipod_atom_mhyp_get_track_item_by_index(master_of(again), 0), 4001), 77u);
+      ipod_atom_free(again);
+    }
     ipod_atom_free(root);
   }
 }

@@ -295,6 +295,90 @@ TEST(Playlists, IdsTextsItems) {
   EXPECT_TRUE(d.errors.contains("ipod_playlist_remove(): Bad playlist 0"));
 }
 
+namespace {
+
+// The track ids of a playlist's items, in order.
+std::vector<uint32_t> item_ids(ipod_t ipod, int playlist_index) {
+  ipod_playlist_t playlist = ipod_playlist_get_by_index(ipod, playlist_index);
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; i < ipod_track_item_count(playlist); i++) {
+    ipod_track_item_t item = ipod_track_item_get_by_index(playlist, (int)i);
+    ids.push_back(ipod_track_item_get_attribute(item, IPOD_TRACK_ITEM_TRACK_ID));
+    ipod_track_item_free(item);
+  }
+  ipod_playlist_free(playlist);
+  return ids;
+}
+
+}  // namespace
+
+// Items of a database that was read stay in its image until one is used: it
+// must make no difference to what is written, kept or dropped.
+TEST(Playlists, ItemsLeftInTheReadDatabaseBehaveAsReadOnes) {
+  DeviceFolder folder;
+  uint32_t t[4];
+  {
+    ErrorCapture quiet;
+    ipod_t ipod = ipod_new(folder.root().c_str());
+    for (int i = 0; i < 4; i++) t[i] = add_track(ipod, ("t" + std::to_string(i)).c_str(), nullptr);
+    ipod_playlist_t mix = ipod_playlist_add(ipod);
+    for (int i : {3, 1, 2}) {
+      ipod_track_item_t item = ipod_track_item_add(mix);
+      ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, t[i]);
+      ipod_track_item_free(item);
+    }
+    ipod_playlist_free(mix);
+    ASSERT_EQ(ipod_flush(ipod), 0);
+    ipod_free(ipod);
+  }
+  const Bytes original = read_file(folder.database());
+  auto reopen = [&](auto change) {
+    ErrorCapture quiet;
+    ipod_t ipod = ipod_new(folder.root().c_str());
+    change(ipod);
+    EXPECT_EQ(ipod_flush(ipod), 0);
+    ipod_free(ipod);
+    ipod = ipod_new(folder.root().c_str());
+    std::vector<uint32_t> master = item_ids(ipod, 0), mix = item_ids(ipod, 1);
+    ipod_free(ipod);
+    return std::make_pair(master, mix);
+  };
+
+  // Written untouched: the same bytes as the items' atoms wrote.
+  auto [master, mix] = reopen([](ipod_t ipod) {
+    ipod_track_t track = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_attribute(track, IPOD_TRACK_YEAR, ipod_track_get_attribute(track, IPOD_TRACK_YEAR));
+    ipod_track_free(track);
+  });
+  EXPECT_EQ(read_file(folder.database()), original);
+  EXPECT_EQ(master, (std::vector<uint32_t>{t[0], t[1], t[2], t[3]}));
+  EXPECT_EQ(mix, (std::vector<uint32_t>{t[3], t[1], t[2]}));
+
+  // A removed track leaves every playlist, the others keep their order.
+  std::tie(master, mix) = reopen([](ipod_t ipod) {
+    ipod_track_t track = ipod_track_get_by_index(ipod, 1);
+    ipod_track_remove(track);
+    ipod_track_free(track);
+  });
+  EXPECT_EQ(master, (std::vector<uint32_t>{t[0], t[2], t[3]}));
+  EXPECT_EQ(mix, (std::vector<uint32_t>{t[3], t[2]}));
+
+  // Items used, removed and added after reading.
+  write_file(folder.database(), original);
+  std::tie(master, mix) = reopen([&](ipod_t ipod) {
+    ipod_playlist_t playlist = ipod_playlist_get_by_index(ipod, 1);
+    ipod_track_item_t second = ipod_track_item_get_by_index(playlist, 1);
+    EXPECT_EQ(ipod_track_item_get_attribute(second, IPOD_TRACK_ITEM_TRACK_ID), t[1]);
+    ipod_track_item_remove(second);
+    ipod_track_item_free(second);
+    ipod_track_item_t added = ipod_track_item_add(playlist);
+    ipod_track_item_set_attribute(added, IPOD_TRACK_ITEM_TRACK_ID, t[0]);
+    ipod_track_item_free(added);
+    ipod_playlist_free(playlist);
+  });
+  EXPECT_EQ(mix, (std::vector<uint32_t>{t[3], t[2], t[0]}));
+}
+
 TEST(Presets, ThroughHandles) {
   OpenDevice d;
   ipod_eq_preset_t p = ipod_eq_preset_get_by_index(d.ipod, 3);
