@@ -244,6 +244,16 @@ const uint32_t *ipod_atom_mhbd_cached_index(ipod_atom root, uint32_t sort_field)
   return nullptr;
 }
 
+int ipod_atom_mhbd_index_reusable(ipod_atom root, uint32_t text_type) {
+  ipod_atom_mhbd_struct *d = root_data(root);
+  return d && text_type < 32 && (d->reusable_index_types >> text_type & 1) ? 1 : 0;
+}
+
+void ipod_atom_mhbd_set_reusable_index_types(ipod_atom root, uint32_t text_types) {
+  ipod_atom_mhbd_struct *d = root_data(root);
+  if (d) d->reusable_index_types = text_types;
+}
+
 void ipod_atom_mhbd_cache_index(ipod_atom root, uint32_t sort_field, uint32_t *positions) {
   ipod_atom_mhbd_struct *d = root_data(root);
   if (!d || !d->cache || d->cache->index_count >= 5) {

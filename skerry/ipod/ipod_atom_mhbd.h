@@ -37,6 +37,10 @@ typedef struct ipod_atom_mhbd_struct {
      live there); written back unchanged with that header size. */
   unsigned char *extra;
   uint32_t extra_length;
+  /* Text types (bit 1 << type) whose library indexes may be kept as they
+     are when they still hold every track: no track's text of that type
+     changed since they were read or made. 0, the default, sorts them all. */
+  uint32_t reusable_index_types;
 } ipod_atom_mhbd_struct;
 
 ipod_atom ipod_atom_new_mhbd(void);
@@ -56,6 +60,9 @@ ipod_id_set ipod_atom_mhbd_track_ids(ipod_atom root);
 const uint32_t *ipod_atom_mhbd_cached_index(ipod_atom root, uint32_t sort_field);
 /* Keeps a sorted index for the rest of the pass (the root takes the block). */
 void ipod_atom_mhbd_cache_index(ipod_atom root, uint32_t sort_field, uint32_t *positions);
+/* Whether the indexes sorted by a text type may be kept (see above). */
+int ipod_atom_mhbd_index_reusable(ipod_atom root, uint32_t text_type);
+void ipod_atom_mhbd_set_reusable_index_types(ipod_atom root, uint32_t text_types);
 
 #ifdef __cplusplus
 }

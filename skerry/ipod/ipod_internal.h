@@ -25,6 +25,10 @@ struct ipod_struct {
      find it; 0 when unknown (after a removal or a changed id). Keeps adding
      many tracks from costing a walk each. */
   uint32_t next_track_id;
+  /* Text types (bit 1 << type) that some track's text changed in since the
+     library indexes were read or last sorted; all bits once a track came
+     or went. A flush sorts again only the indexes of these types. */
+  uint32_t changed_text_types;
 };
 
 struct ipod_track_struct {

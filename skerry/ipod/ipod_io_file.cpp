@@ -2,17 +2,21 @@
 #include "ipod_error.h"
 #include "ipod_memory.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const uint32_t window_size = 64 * 1024;
+// A whole database is written through the window: large enough that the
+// file gets few large writes.
+const uint32_t window_size = 256 * 1024;
 
 // The window holds the file's bytes [base, base + length); the part
 // [dirty_from, dirty_to) of it was written and not yet sent to the file.
 struct file_state {
-  FILE *file;
+  int fd;  // used with explicit offsets only, so the FILE's own buffer is never involved
   unsigned char *window;
   uint32_t base;
   uint32_t length;
@@ -23,14 +27,27 @@ struct file_state {
   uint32_t file_size;  // measured once, then grown by our own writes
 };
 
+// Writes bytes at an offset of the file; false when the system refuses.
+bool write_at(file_state *s, const unsigned char *bytes, uint32_t n, uint32_t offset) {
+  while (n > 0) {
+    ssize_t done = pwrite(s->fd, bytes, n, (off_t)offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      s->failed = 1;
+      return false;
+    }
+    bytes += done;
+    offset += (uint32_t)done;
+    n -= (uint32_t)done;
+    if (offset > s->file_size) s->file_size = offset;
+  }
+  return true;
+}
+
 bool write_out(file_state *s) {
   if (s->dirty_to <= s->dirty_from) return true;
-  uint32_t n = s->dirty_to - s->dirty_from;
-  bool ok = fseek(s->file, (long)(s->base + s->dirty_from), SEEK_SET) == 0 &&
-            fwrite(s->window + s->dirty_from, 1, n, s->file) == n && fflush(s->file) == 0;
-  if (ok && s->base + s->dirty_to > s->file_size) s->file_size = s->base + s->dirty_to;
+  bool ok = write_at(s, s->window + s->dirty_from, s->dirty_to - s->dirty_from, s->base + s->dirty_from);
   s->dirty_from = s->dirty_to = 0;
-  if (!ok) s->failed = 1;
   return ok;
 }
 
@@ -54,10 +71,11 @@ int file_read(void *destination, uint32_t count, uint32_t *done, void *user_data
     }
     if (!write_out(s)) break;
     reset_window(s, s->position);
-    if (fseek(s->file, (long)s->position, SEEK_SET) != 0) break;
-    size_t got = fread(s->window, 1, window_size, s->file);
+    ssize_t got;
+    do got = pread(s->fd, s->window, window_size, (off_t)s->position);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) break;
     s->length = (uint32_t)got;
-    if (got == 0) break;
   }
   *done = total;
   return 0;
@@ -83,6 +101,14 @@ int file_write(const void *source, uint32_t count, uint32_t *done, void *user_da
       if (offset + n > s->length) s->length = offset + n;
       s->position += n;
       total += n;
+      continue;
+    }
+    if (s->position + (count - total) <= s->base) {
+      // Wholly before the window (a size patched after its atom was written
+      // out): straight to the file, the window stays.
+      if (!write_at(s, src + total, count - total, s->position)) break;
+      s->position += count - total;
+      total = count;
       continue;
     }
     if (!write_out(s)) break;
@@ -128,7 +154,7 @@ ipod_io_t ipod_io_file_new(FILE *file) {
   long start = ftell(file);
   struct stat st;
   uint32_t size = fstat(fileno(file), &st) == 0 ? (uint32_t)st.st_size : 0;
-  *s = file_state{file, window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size};
+  *s = file_state{fileno(file), window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size};
   return io;
 }
 

@@ -1,7 +1,9 @@
 /* Stream over an open standard I/O file. The stream keeps its own window of
    the file in memory, so that small reads and writes, and the seeks back to
-   patch sizes, do not each cost a call into the system. The stream does not
-   own the file: freeing it writes out what is pending but does not close it. */
+   patch sizes, do not each cost a call into the system. It reads and writes
+   the file's descriptor at explicit offsets and never through the FILE, whose
+   own position and buffer it leaves alone. The stream does not own the file:
+   freeing it writes out what is pending but does not close it. */
 #ifndef IPOD_IO_FILE_H
 #define IPOD_IO_FILE_H
 

@@ -29,27 +29,60 @@ uint64_t prefix_of(const unsigned char *le, uint32_t n) {
   return p;
 }
 
-// Ordinal UTF-16 order (a shorter text before a longer one it begins);
-// equal keys keep the track list order.
-bool before(const entry &a, const entry &b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  uint32_t n = a.count < b.count ? a.count : b.count;
-  for (uint32_t i = 4; i < n; i++) {
-    uint16_t x = unit(a.le, i), y = unit(b.le, i);
-    if (x != y) return x < y;
-  }
-  if (a.count != b.count) return a.count < b.count;
-  return a.position < b.position;
-}
-
 bool same_key(const entry &a, const entry &b) {
   return a.count == b.count && std::memcmp(a.le, b.le, (size_t)a.count * 2) == 0;
 }
 
+// Eight bytes at a time: every text of every track is hashed at each flush.
 uint32_t hash_key(const entry &e) {
-  uint32_t h = 2166136261u;
-  for (uint32_t i = 0; i < e.count * 2; i++) h = (h ^ e.le[i]) * 16777619u;
-  return h;
+  const unsigned char *p = e.le;
+  size_t n = (size_t)e.count * 2;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = ((h << 5 | h >> 59) ^ w) * 0x9E3779B97F4A7C15ull;
+  }
+  if (n) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = ((h << 5 | h >> 59) ^ w) * 0x9E3779B97F4A7C15ull;
+  }
+  return (uint32_t)(h ^ h >> 32);
+}
+
+// Copies the texts of the groups into one new block with their units
+// big-endian, and points the groups at the copies: comparing two is then a
+// memcmp (ordinal UTF-16 order) within one small block. Null when memory
+// ran out.
+unsigned char *lay_out_big_endian(entry *groups, uint32_t distinct) {
+  size_t bytes = 0;
+  for (uint32_t g = 0; g < distinct; g++) bytes += (size_t)groups[g].count * 2;
+  unsigned char *block = static_cast<unsigned char *>(ipod_memory_alloc(bytes + 1));
+  if (!block) return nullptr;
+  unsigned char *at = block;
+  for (uint32_t g = 0; g < distinct; g++) {
+    entry &e = groups[g];
+    for (uint32_t i = 0; i < e.count; i++) {
+      at[2 * i] = e.le[2 * i + 1];
+      at[2 * i + 1] = e.le[2 * i];
+    }
+    e.le = at;
+    at += (size_t)e.count * 2;
+  }
+  return block;
+}
+
+// Ordinal UTF-16 order of two distinct big-endian texts (a shorter text
+// before a longer one it begins).
+bool before(const entry &a, const entry &b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
+  uint32_t n = a.count < b.count ? a.count : b.count;
+  if (n > 4) {
+    int c = std::memcmp(a.le + 8, b.le + 8, (size_t)(n - 4) * 2);
+    if (c) return c < 0;
+  }
+  return a.count < b.count;
 }
 
 // The positions of the entries (given in track order) sorted by key, equal
@@ -65,9 +98,14 @@ uint32_t *sort_entries(entry *e, uint32_t n) {
   uint32_t *rank = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
   uint32_t *start = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 4));
   uint32_t *positions = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
-  if (!slots || !group_of || !groups || !rank || !start || !positions) {
-    for (void *p : {(void *)slots, (void *)group_of, (void *)groups, (void *)rank, (void *)start, (void *)positions})
+  unsigned char *big_endian = nullptr;
+  auto release = [&] {
+    for (void *p : {(void *)slots, (void *)group_of, (void *)groups, (void *)rank, (void *)start, (void *)big_endian})
       ipod_memory_free(p);
+  };
+  if (!slots || !group_of || !groups || !rank || !start || !positions) {
+    release();
+    ipod_memory_free(positions);
     return nullptr;
   }
   const uint32_t empty = 0xFFFFFFFFu;
@@ -84,6 +122,12 @@ uint32_t *sort_entries(entry *e, uint32_t n) {
     }
     group_of[i] = slots[s];
   }
+  big_endian = lay_out_big_endian(groups, distinct);
+  if (!big_endian) {
+    release();
+    ipod_memory_free(positions);
+    return nullptr;
+  }
   std::sort(groups, groups + distinct, before);
   for (uint32_t r = 0; r < distinct; r++) rank[groups[r].position] = r;
   // Counting sort by rank; going through the tracks in order keeps equal
@@ -92,8 +136,7 @@ uint32_t *sort_entries(entry *e, uint32_t n) {
   for (uint32_t i = 0; i < n; i++) start[rank[group_of[i]] + 1]++;
   for (uint32_t r = 0; r < distinct; r++) start[r + 1] += start[r];
   for (uint32_t i = 0; i < n; i++) positions[start[rank[group_of[i]]]++] = e[i].position;
-  for (void *p : {(void *)slots, (void *)group_of, (void *)groups, (void *)rank, (void *)start})
-    ipod_memory_free(p);
+  release();
   return positions;
 }
 
@@ -176,10 +219,30 @@ uint32_t ipod_library_index_text_type(uint32_t sort_field) {
   }
 }
 
+// Whether the positions name every one of n tracks once.
+static bool names_every_track_once(const uint32_t *positions, uint32_t n) {
+  unsigned char *seen = static_cast<unsigned char *>(ipod_memory_alloc((size_t)n / 8 + 1));
+  if (!seen) return false;
+  std::memset(seen, 0, (size_t)n / 8 + 1);
+  bool once = true;
+  for (uint32_t k = 0; once && k < n; k++) {
+    uint32_t p = positions[k];
+    once = p < n && !(seen[p / 8] >> (p % 8) & 1);
+    if (once) seen[p / 8] |= (unsigned char)(1u << (p % 8));
+  }
+  ipod_memory_free(seen);
+  return once;
+}
+
 void ipod_library_index_rebuild(ipod_atom root, ipod_atom_mhod_library_index_struct *index) {
   ipod_atom_list tracks = ipod_atom_mhbd_track_list(root);
   if (!tracks) return;
   uint32_t n = tracks->count;
+  // An index whose texts no track changed is kept: sorting all tracks at
+  // every flush would cost more than the rest of the flush together.
+  if (index->count == n && ipod_atom_mhbd_index_reusable(root, ipod_library_index_text_type(index->sort_field)) &&
+      names_every_track_once(index->positions, n))
+    return;
   uint32_t *positions = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
   if (!positions) {
     ipod_error("ipod_atom_prepare_to_write_mhod(): Cannot allocate library index\n");
@@ -187,12 +250,16 @@ void ipod_library_index_rebuild(ipod_atom root, ipod_atom_mhod_library_index_str
   }
   const uint32_t *cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
   if (!cached && ipod_atom_mhbd_track_ids(root)) {
-    // A whole write pass is under way: sort by all the usual fields at once,
-    // for this and every later index of the pass.
+    // A whole write pass is under way: sort by all the usual fields that
+    // cannot be kept at once, for this and every later index of the pass.
+    uint32_t fields[5], count = 0;
+    for (uint32_t field : standard_fields)
+      if (field == index->sort_field || !ipod_atom_mhbd_index_reusable(root, ipod_library_index_text_type(field)))
+        fields[count++] = field;
     uint32_t *sorted[5];
-    sort_tracks(tracks, standard_fields, 5, sorted);
-    for (uint32_t f = 0; f < 5; f++)
-      if (sorted[f]) ipod_atom_mhbd_cache_index(root, standard_fields[f], sorted[f]);
+    sort_tracks(tracks, fields, count, sorted);
+    for (uint32_t f = 0; f < count; f++)
+      if (sorted[f]) ipod_atom_mhbd_cache_index(root, fields[f], sorted[f]);
     cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
   }
   if (cached) {

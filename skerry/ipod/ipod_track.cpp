@@ -75,6 +75,7 @@ ipod_track_t ipod_track_add(ipod_t ipod) {
     return nullptr;
   }
   ipod->dirty = 1;
+  ipod->changed_text_types = ~0u;
   // The walk over the list with this track at its end would end here.
   ipod->next_track_id = id + 2;
   return handle;
@@ -98,6 +99,7 @@ void ipod_track_remove(ipod_track_t track) {
   ipod_atom_free(track->track);
   track->track = nullptr;
   track->ipod->dirty = 1;
+  track->ipod->changed_text_types = ~0u;
 }
 
 ipod_string ipod_track_get_text(ipod_track_t track, int tag, ipod_string s) {
@@ -119,6 +121,7 @@ int ipod_track_set_text(ipod_track_t track, int tag, const char *text) {
     ipod_error("ipod_track_set_text(): Bad track %lx\n", hex(track));
     return 0;
   }
+  if (tag >= 0 && tag < 32) track->ipod->changed_text_types |= 1u << tag;
   if (tag == IPOD_FULL_PATH) {
     ipod_error("ipod_track_set_text(): Tag %d is read-only\n", tag);
   } else if (ipod_atom_mhit_set_text_utf8(track->track, tag, text) != 0) {

@@ -36,6 +36,41 @@ std::vector<uint32_t> reference(const std::vector<std::pair<bool, std::string>> 
   return order;
 }
 
+// The library index sorted by a field in the master playlist of a database.
+ipod_atom_mhod_library_index_struct *index_of(ipod_atom root, uint32_t field) {
+  auto *master =
+      static_cast<ipod_atom_mhyp_struct *>(ipod_atom_list_get(ipod_atom_mhbd_playlist_list(root), 0)->data);
+  for (uint32_t k = 0; k < master->data_objects->count; k++) {
+    auto *o = static_cast<ipod_atom_mhod_struct *>(master->data_objects->items[k]->data);
+    if (o->type == 52 && o->body.library_index.sort_field == field) return &o->body.library_index;
+  }
+  return nullptr;
+}
+
+std::vector<uint32_t> positions_of(const std::string &database, uint32_t field) {
+  ipod_atom root = read_atom(read_file(database), 0);
+  std::vector<uint32_t> positions;
+  if (auto *index = root ? index_of(root, field) : nullptr)
+    positions.assign(index->positions, index->positions + index->count);
+  if (root) ipod_atom_free(root);
+  return positions;
+}
+
+// Rewrites the file with the index of a field changed.
+void change_index(const std::string &database, uint32_t field, void (*change)(uint32_t *positions)) {
+  ipod_atom root = read_atom(read_file(database), 0);
+  change(index_of(root, field)->positions);
+  write_file(database, write_atom(root, 0));
+  ipod_atom_free(root);
+}
+
+void change_track(const std::string &root, void (*change)(ipod_t ipod)) {
+  ipod_t ipod = ipod_new(root.c_str());
+  change(ipod);
+  ASSERT_EQ(ipod_flush(ipod), 0);
+  ipod_free(ipod);
+}
+
 }  // namespace
 
 TEST(LibraryIndex, AgreesWithAPlainSortForFileAndMemoryTexts) {
@@ -67,22 +102,58 @@ TEST(LibraryIndex, AgreesWithAPlainSortForFileAndMemoryTexts) {
       ipod_track_free(t);
     }
     ASSERT_EQ(ipod_flush(ipod), 0);
-    ipod_atom root = read_atom(read_file(folder.database()), 0);
-    ASSERT_NE(root, nullptr);
-    auto *master = static_cast<ipod_atom_mhyp_struct *>(
-        ipod_atom_list_get(ipod_atom_mhbd_playlist_list(root), 0)->data);
     const uint32_t fields[5] = {3, 4, 5, 7, 18};
     for (int f = 0; f < 5; f++) {
       SCOPED_TRACE(fields[f]);
-      const ipod_atom_mhod_library_index_struct *index = nullptr;
-      for (uint32_t k = 0; k < master->data_objects->count; k++) {
-        auto *o = static_cast<ipod_atom_mhod_struct *>(master->data_objects->items[k]->data);
-        if (o->type == 52 && o->body.library_index.sort_field == fields[f]) index = &o->body.library_index;
-      }
-      ASSERT_NE(index, nullptr);
-      EXPECT_EQ(std::vector<uint32_t>(index->positions, index->positions + index->count), reference(texts[f]));
+      EXPECT_EQ(positions_of(folder.database(), fields[f]), reference(texts[f]));
     }
-    ipod_atom_free(root);
   }
   ipod_free(ipod);
+}
+
+// A flush sorts again only the indexes whose texts changed; the others are
+// kept as read, unless they do not name every track once.
+TEST(LibraryIndex, OnlyIndexesWhoseTextsChangedAreSortedAgain) {
+  DeviceFolder folder;
+  ErrorCapture quiet;
+  change_track(folder.root(), [](ipod_t ipod) {
+    for (const char *title : {"c", "a", "b"}) {
+      ipod_track_t t = ipod_track_add(ipod);
+      ipod_track_set_text(t, IPOD_TITLE, title);
+      ipod_track_set_text(t, IPOD_ALBUM, title);
+      ipod_track_free(t);
+    }
+  });
+  const std::vector<uint32_t> sorted{1, 2, 0};
+  ASSERT_EQ(positions_of(folder.database(), 4), sorted);
+  // An album index in the file that is out of order is left alone by a
+  // change of a title...
+  change_index(folder.database(), 4, [](uint32_t *p) { std::swap(p[0], p[1]); });
+  const std::vector<uint32_t> kept{2, 1, 0};
+  change_track(folder.root(), [](ipod_t ipod) {
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_TITLE, "0");
+    ipod_track_free(t);
+  });
+  EXPECT_EQ(positions_of(folder.database(), 3), (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(positions_of(folder.database(), 4), kept);
+  // ...and sorted again by a change of an album,
+  change_track(folder.root(), [](ipod_t ipod) {
+    ipod_track_t t = ipod_track_get_by_index(ipod, 2);
+    ipod_track_set_text(t, IPOD_ALBUM, "b");
+    ipod_track_free(t);
+  });
+  EXPECT_EQ(positions_of(folder.database(), 4), sorted);
+  // by a track that comes or goes,
+  change_index(folder.database(), 4, [](uint32_t *p) { std::swap(p[0], p[1]); });
+  change_track(folder.root(), [](ipod_t ipod) { ipod_track_free(ipod_track_add(ipod)); });
+  EXPECT_EQ(positions_of(folder.database(), 4), (std::vector<uint32_t>{1, 2, 0, 3}));
+  // and when it does not name every track once.
+  change_index(folder.database(), 4, [](uint32_t *p) { p[0] = p[1]; });
+  change_track(folder.root(), [](ipod_t ipod) {
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_TITLE, "d");
+    ipod_track_free(t);
+  });
+  EXPECT_EQ(positions_of(folder.database(), 4), (std::vector<uint32_t>{1, 2, 0, 3}));
 }
