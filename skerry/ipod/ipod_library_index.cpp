@@ -11,32 +11,25 @@
 
 namespace {
 
-// A key is the text's UTF-16 units as little-endian bytes: a file image
-// holds them so, and so does a text in memory on a little-endian host (on a
-// big-endian one, such texts are turned into a copy first).
-struct entry {
+// The texts of one field, all tracks' in track order, copied into one block
+// with their UTF-16 units big-endian: comparing two is then a memcmp in
+// ordinal UTF-16 order, and each text of the file image is touched once.
+struct key {
   uint64_t prefix;  // the first four units, for a quick first comparison
-  const unsigned char *le;
+  uint32_t offset;  // of the units in the block
   uint32_t count;
-  uint32_t position;
+  uint32_t hash;
 };
 
-inline uint16_t unit(const unsigned char *le, uint32_t i) { return (uint16_t)(le[2 * i] | le[2 * i + 1] << 8); }
+struct field_texts {
+  key *keys;  // one per track
+  unsigned char *block;
+  size_t used;
+  size_t capacity;
+};
 
-uint64_t prefix_of(const unsigned char *le, uint32_t n) {
-  uint64_t p = 0;
-  for (uint32_t i = 0; i < 4; i++) p = (p << 16) | (i < n ? unit(le, i) : 0);
-  return p;
-}
-
-bool same_key(const entry &a, const entry &b) {
-  return a.count == b.count && std::memcmp(a.le, b.le, (size_t)a.count * 2) == 0;
-}
-
-// Eight bytes at a time: every text of every track is hashed at each flush.
-uint32_t hash_key(const entry &e) {
-  const unsigned char *p = e.le;
-  size_t n = (size_t)e.count * 2;
+// Eight bytes at a time: every text of the field is hashed at each sort.
+uint32_t hash_bytes(const unsigned char *p, size_t n) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
@@ -51,56 +44,50 @@ uint32_t hash_key(const entry &e) {
   return (uint32_t)(h ^ h >> 32);
 }
 
-// Copies the texts of the groups into one new block with their units
-// big-endian, and points the groups at the copies: comparing two is then a
-// memcmp (ordinal UTF-16 order) within one small block. Null when memory
-// ran out.
-unsigned char *lay_out_big_endian(entry *groups, uint32_t distinct) {
-  size_t bytes = 0;
-  for (uint32_t g = 0; g < distinct; g++) bytes += (size_t)groups[g].count * 2;
-  unsigned char *block = static_cast<unsigned char *>(ipod_memory_alloc(bytes + 1));
-  if (!block) return nullptr;
-  unsigned char *at = block;
-  for (uint32_t g = 0; g < distinct; g++) {
-    entry &e = groups[g];
-    for (uint32_t i = 0; i < e.count; i++) {
-      at[2 * i] = e.le[2 * i + 1];
-      at[2 * i + 1] = e.le[2 * i];
-    }
-    e.le = at;
-    at += (size_t)e.count * 2;
+const uint16_t missing_text[5] = {'~', '~', '~', '~', '~'};
+
+// Appends a text (units as the view gives them) to the field's block;
+// false when the block cannot grow.
+bool add_text(field_texts *t, uint32_t track, const ipod_atom_mhit_text_view &view) {
+  size_t bytes = (size_t)view.count * 2;
+  if (t->used + bytes > t->capacity) {
+    size_t capacity = t->capacity * 2 + bytes;
+    auto *grown = static_cast<unsigned char *>(ipod_memory_realloc(t->block, capacity));
+    if (!grown) return false;
+    t->block = grown;
+    t->capacity = capacity;
   }
-  return block;
+  unsigned char *at = t->block + t->used;
+  for (uint32_t i = 0; i < view.count; i++) {
+    uint16_t u = view.units ? view.units[i] : (uint16_t)(view.le_bytes[2 * i] | view.le_bytes[2 * i + 1] << 8);
+    at[2 * i] = (unsigned char)(u >> 8);
+    at[2 * i + 1] = (unsigned char)u;
+  }
+  unsigned char head[8] = {0};
+  std::memcpy(head, at, bytes < 8 ? bytes : 8);
+  uint64_t prefix = 0;
+  for (unsigned char b : head) prefix = prefix << 8 | b;
+  t->keys[track] = key{prefix, (uint32_t)t->used, view.count, hash_bytes(at, bytes)};
+  t->used += bytes;
+  return true;
 }
 
-// Ordinal UTF-16 order of two distinct big-endian texts (a shorter text
-// before a longer one it begins).
-bool before(const entry &a, const entry &b) {
-  if (a.prefix != b.prefix) return a.prefix < b.prefix;
-  uint32_t n = a.count < b.count ? a.count : b.count;
-  if (n > 4) {
-    int c = std::memcmp(a.le + 8, b.le + 8, (size_t)(n - 4) * 2);
-    if (c) return c < 0;
-  }
-  return a.count < b.count;
-}
-
-// The positions of the entries (given in track order) sorted by key, equal
-// keys in track order. Equal texts are grouped first (many tracks share an
-// artist, album or genre), so that only the distinct texts are compared;
-// the tracks are then placed by their text's rank in one stable pass.
-uint32_t *sort_entries(entry *e, uint32_t n) {
+// The positions of the tracks sorted by the field's texts, equal texts in
+// track order; null when memory ran out. Equal texts are grouped first
+// (many tracks share an artist, album or genre), so that only the distinct
+// texts are compared; the tracks are then placed by their text's rank in
+// one stable pass.
+uint32_t *sort_field(const field_texts &t, uint32_t n) {
   uint32_t capacity = 16;
   while (capacity < 2 * n) capacity *= 2;
   uint32_t *slots = static_cast<uint32_t *>(ipod_memory_alloc((size_t)capacity * 4));
   uint32_t *group_of = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
-  entry *groups = static_cast<entry *>(ipod_memory_alloc((size_t)n * sizeof(entry) + 1));
+  uint32_t *groups = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));  // a track of each
   uint32_t *rank = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
   uint32_t *start = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 4));
   uint32_t *positions = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
-  unsigned char *big_endian = nullptr;
   auto release = [&] {
-    for (void *p : {(void *)slots, (void *)group_of, (void *)groups, (void *)rank, (void *)start, (void *)big_endian})
+    for (void *p : {(void *)slots, (void *)group_of, (void *)groups, (void *)rank, (void *)start})
       ipod_memory_free(p);
   };
   if (!slots || !group_of || !groups || !rank || !start || !positions) {
@@ -108,100 +95,79 @@ uint32_t *sort_entries(entry *e, uint32_t n) {
     ipod_memory_free(positions);
     return nullptr;
   }
+  const key *keys = t.keys;
+  const unsigned char *block = t.block;
+  auto same = [&](uint32_t a, uint32_t b) {
+    return keys[a].hash == keys[b].hash && keys[a].count == keys[b].count &&
+           std::memcmp(block + keys[a].offset, block + keys[b].offset, (size_t)keys[a].count * 2) == 0;
+  };
   const uint32_t empty = 0xFFFFFFFFu;
   std::memset(slots, 0xFF, (size_t)capacity * 4);
   uint32_t distinct = 0;
   for (uint32_t i = 0; i < n; i++) {
-    uint32_t s = hash_key(e[i]) & (capacity - 1);
-    while (slots[s] != empty && !same_key(groups[slots[s]], e[i])) s = (s + 1) & (capacity - 1);
+    uint32_t s = keys[i].hash & (capacity - 1);
+    while (slots[s] != empty && !same(groups[slots[s]], i)) s = (s + 1) & (capacity - 1);
     if (slots[s] == empty) {
       slots[s] = distinct;
-      groups[distinct] = e[i];
-      groups[distinct].position = distinct;  // the group's own number
-      distinct++;
+      groups[distinct++] = i;
     }
     group_of[i] = slots[s];
   }
-  big_endian = lay_out_big_endian(groups, distinct);
-  if (!big_endian) {
-    release();
-    ipod_memory_free(positions);
-    return nullptr;
-  }
-  std::sort(groups, groups + distinct, before);
-  for (uint32_t r = 0; r < distinct; r++) rank[groups[r].position] = r;
+  // Ordinal UTF-16 order of distinct texts (a shorter text before a longer
+  // one it begins).
+  std::sort(groups, groups + distinct, [&](uint32_t x, uint32_t y) {
+    const key &a = keys[x], &b = keys[y];
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    uint32_t common = a.count < b.count ? a.count : b.count;
+    if (common > 4) {
+      int c = std::memcmp(block + a.offset + 8, block + b.offset + 8, (size_t)(common - 4) * 2);
+      if (c) return c < 0;
+    }
+    return a.count < b.count;
+  });
+  for (uint32_t r = 0; r < distinct; r++) rank[group_of[groups[r]]] = r;
   // Counting sort by rank; going through the tracks in order keeps equal
   // texts in track order.
   std::memset(start, 0, ((size_t)distinct + 1) * 4);
   for (uint32_t i = 0; i < n; i++) start[rank[group_of[i]] + 1]++;
   for (uint32_t r = 0; r < distinct; r++) start[r + 1] += start[r];
-  for (uint32_t i = 0; i < n; i++) positions[start[rank[group_of[i]]]++] = e[i].position;
+  for (uint32_t i = 0; i < n; i++) positions[start[rank[group_of[i]]]++] = i;
   release();
   return positions;
 }
-
-bool host_is_little_endian() {
-  const uint16_t probe = 1;
-  return *reinterpret_cast<const unsigned char *>(&probe) == 1;
-}
-
-const unsigned char missing_key[10] = {'~', 0, '~', 0, '~', 0, '~', 0, '~', 0};
 
 const uint32_t standard_fields[5] = {3, 4, 5, 7, 18};
 
 uint32_t text_type_of(uint32_t sort_field);
 
 // Sorts the tracks by each of the given fields (at most five); the texts of
-// all fields are found in one walk over each track. positions[f] receives a
+// all fields are found in one walk over the tracks. positions[f] receives a
 // new block (null when memory ran out).
 void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_count, uint32_t **positions) {
   uint32_t n = tracks->count;
-  for (uint32_t f = 0; f < field_count; f++) positions[f] = nullptr;
-  entry *entries = static_cast<entry *>(ipod_memory_alloc((size_t)n * field_count * sizeof(entry) + 1));
-  // Texts in memory on a big-endian host get little-endian copies here.
-  bool little = host_is_little_endian();
-  unsigned char **copies =
-      little ? nullptr : static_cast<unsigned char **>(ipod_memory_alloc((size_t)n * field_count * sizeof(void *) + 1));
-  if (!entries || (!little && !copies)) {
-    ipod_memory_free(entries);
-    ipod_memory_free(copies);
-    return;
-  }
-  uint32_t types[5];
-  for (uint32_t f = 0; f < field_count; f++) types[f] = text_type_of(fields[f]);
+  field_texts texts[5] = {};
   bool ok = true;
-  for (uint32_t i = 0; i < n; i++) {
+  uint32_t types[5];
+  for (uint32_t f = 0; f < field_count; f++) {
+    positions[f] = nullptr;
+    types[f] = text_type_of(fields[f]);
+    texts[f].keys = static_cast<key *>(ipod_memory_alloc((size_t)n * sizeof(key) + 1));
+    texts[f].capacity = (size_t)n * 16 + 16;
+    texts[f].block = static_cast<unsigned char *>(ipod_memory_alloc(texts[f].capacity));
+    ok = ok && texts[f].keys && texts[f].block;
+  }
+  for (uint32_t i = 0; ok && i < n; i++) {
     ipod_atom_mhit_text_view views[5];
     int found[5];
     ipod_atom_mhit_texts_of_types(tracks->items[i], types, field_count, views, found);
-    for (uint32_t f = 0; f < field_count; f++) {
-      size_t slot = (size_t)f * n + i;
-      if (copies) copies[slot] = nullptr;
-      const unsigned char *le = missing_key;
-      uint32_t count = 5;
-      if (found[f]) {
-        count = views[f].count;
-        if (views[f].le_bytes || little) {
-          le = views[f].le_bytes ? views[f].le_bytes : reinterpret_cast<const unsigned char *>(views[f].units);
-        } else {
-          copies[slot] = static_cast<unsigned char *>(ipod_memory_alloc((size_t)count * 2 + 1));
-          if (!copies[slot]) ok = false;
-          for (uint32_t j = 0; copies[slot] && j < count; j++) {
-            copies[slot][2 * j] = (unsigned char)views[f].units[j];
-            copies[slot][2 * j + 1] = (unsigned char)(views[f].units[j] >> 8);
-          }
-          le = copies[slot] ? copies[slot] : missing_key;
-        }
-      }
-      entries[slot] = entry{prefix_of(le, count), le, count, i};
-    }
+    for (uint32_t f = 0; ok && f < field_count; f++)
+      ok = add_text(&texts[f], i, found[f] ? views[f] : ipod_atom_mhit_text_view{missing_text, nullptr, 5});
   }
-  for (uint32_t f = 0; ok && f < field_count; f++) positions[f] = sort_entries(entries + (size_t)f * n, n);
-  if (copies) {
-    for (size_t k = 0; k < (size_t)n * field_count; k++) ipod_memory_free(copies[k]);
-    ipod_memory_free(copies);
+  for (uint32_t f = 0; f < field_count; f++) {
+    if (ok) positions[f] = sort_field(texts[f], n);
+    ipod_memory_free(texts[f].keys);
+    ipod_memory_free(texts[f].block);
   }
-  ipod_memory_free(entries);
 }
 
 uint32_t text_type_of(uint32_t sort_field) { return ipod_library_index_text_type(sort_field); }
