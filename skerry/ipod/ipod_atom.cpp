@@ -17,14 +17,16 @@ static void prepare_to_write_null(ipod_atom, uint32_t, void *) {
 static void write_null(ipod_io_t, uint32_t, void *) { ipod_error("ipod_atom_write_null()\n"); }
 static void *copy_null(void *) { return nullptr; }
 
+// The kind of a bare atom: every operation is reported and does nothing.
+static const ipod_atom_kind null_kind = {init_null, free_null, read_null, prepare_to_write_null, write_null, copy_null};
+
 ipod_atom ipod_atom_new(void) {
   ipod_atom atom = static_cast<ipod_atom>(ipod_memory_alloc(sizeof(ipod_atom_struct)));
   if (!atom) {
     ipod_error("ipod_atom_new(): Cannot create new atom\n");
     return nullptr;
   }
-  *atom = ipod_atom_struct{0, init_null, free_null, read_null, prepare_to_write_null, write_null, copy_null,
-                           nullptr};
+  *atom = ipod_atom_struct{0, &null_kind, nullptr};
   ipod_atom_allocs++;
   return atom;
 }
@@ -46,7 +48,7 @@ ipod_atom ipod_atom_new_for_tag(uint32_t tag, uint32_t version) {
 }
 
 void ipod_atom_init(ipod_atom atom, uint32_t version) {
-  if (atom && atom->init) atom->init(version, atom->data);
+  if (atom && atom->kind->init) atom->kind->init(version, atom->data);
 }
 
 void ipod_atom_free(ipod_atom atom) {
@@ -54,25 +56,25 @@ void ipod_atom_free(ipod_atom atom) {
     ipod_error("ipod_atom_free(): Freeing invalid atom\n");
     return;
   }
-  if (atom->data && atom->free) atom->free(atom->data);
+  if (atom->data && atom->kind->free) atom->kind->free(atom->data);
   ipod_memory_free(atom);
   ipod_atom_frees++;
 }
 
 int ipod_atom_read(ipod_atom atom, ipod_io_t io, uint32_t version) {
-  if (!atom || !atom->read) {
+  if (!atom || !atom->kind->read) {
     ipod_error("ipod_atom_read(): Reading invalid atom\n");
     return -1;
   }
-  return atom->read(io, version, atom->data);
+  return atom->kind->read(io, version, atom->data);
 }
 
 void ipod_atom_prepare_to_write(ipod_atom atom, ipod_atom root, uint32_t version) {
-  if (atom && atom->prepare_to_write) atom->prepare_to_write(root, version, atom->data);
+  if (atom && atom->kind->prepare_to_write) atom->kind->prepare_to_write(root, version, atom->data);
 }
 
 void ipod_atom_write(ipod_atom atom, ipod_io_t io, uint32_t version) {
-  if (atom && atom->write) atom->write(io, version, atom->data);
+  if (atom && atom->kind->write) atom->kind->write(io, version, atom->data);
 }
 
 // Real files nest atoms a few levels deep; a damaged or hostile file that
@@ -103,13 +105,13 @@ ipod_atom ipod_atom_read_next(ipod_io_t io, uint32_t version) {
 }
 
 ipod_atom ipod_atom_copy(ipod_atom atom) {
-  if (!atom || !atom->copy || !atom->data) return nullptr;
+  if (!atom || !atom->kind->copy || !atom->data) return nullptr;
   ipod_atom copy = construct(atom->tag);
   if (!copy) return nullptr;
   // The kind's data block is replaced by the copied one.
   ipod_atom_init(copy, 0);
-  if (copy->data && copy->free) copy->free(copy->data);
-  copy->data = atom->copy(atom->data);
+  if (copy->data && copy->kind->free) copy->kind->free(copy->data);
+  copy->data = atom->kind->copy(atom->data);
   if (!copy->data) {
     ipod_memory_free(copy);
     ipod_atom_frees++;

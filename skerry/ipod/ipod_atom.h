@@ -22,14 +22,20 @@ typedef void (*ipod_atom_prepare_to_write_func)(ipod_atom root, uint32_t version
 typedef void (*ipod_atom_write_func)(ipod_io_t io, uint32_t version, void *data);
 typedef void *(*ipod_atom_copy_func)(void *data);
 
-typedef struct ipod_atom_struct {
-  uint32_t tag;
+/* The operations of a kind, one table per kind shared by all its atoms (a
+   large database has hundreds of thousands of atoms). */
+typedef struct ipod_atom_kind {
   ipod_atom_init_func init;
   ipod_atom_free_func free;
   ipod_atom_read_func read;
   ipod_atom_prepare_to_write_func prepare_to_write;
   ipod_atom_write_func write;
   ipod_atom_copy_func copy;
+} ipod_atom_kind;
+
+typedef struct ipod_atom_struct {
+  uint32_t tag;
+  const ipod_atom_kind *kind;
   void *data;
 } ipod_atom_struct;
 

@@ -3,9 +3,7 @@
 
 #include <cstring>
 
-ipod_atom ipod_atom_new_of_kind(uint32_t tag, ipod_atom_init_func init, ipod_atom_free_func free_op,
-                                ipod_atom_read_func read, ipod_atom_prepare_to_write_func prepare,
-                                ipod_atom_write_func write, ipod_atom_copy_func copy, size_t data_size) {
+ipod_atom ipod_atom_new_of_kind(uint32_t tag, const ipod_atom_kind *kind, size_t data_size) {
   ipod_atom atom = ipod_atom_new();
   if (!atom) return nullptr;
   void *data = ipod_memory_alloc(data_size);
@@ -15,12 +13,7 @@ ipod_atom ipod_atom_new_of_kind(uint32_t tag, ipod_atom_init_func init, ipod_ato
   }
   std::memset(data, 0, data_size);
   atom->tag = tag;
-  atom->init = init;
-  atom->free = free_op;
-  atom->read = read;
-  atom->prepare_to_write = prepare;
-  atom->write = write;
-  atom->copy = copy;
+  atom->kind = kind;
   atom->data = data;
   return atom;
 }

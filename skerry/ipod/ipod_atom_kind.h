@@ -33,9 +33,7 @@ extern "C" {
 
 /* A generic atom with the kind's tag and operations and a data block of
    data_size bytes (cleared; init fills it). Null on allocation failure. */
-ipod_atom ipod_atom_new_of_kind(uint32_t tag, ipod_atom_init_func init, ipod_atom_free_func free_op,
-                                ipod_atom_read_func read, ipod_atom_prepare_to_write_func prepare,
-                                ipod_atom_write_func write, ipod_atom_copy_func copy, size_t data_size);
+ipod_atom ipod_atom_new_of_kind(uint32_t tag, const ipod_atom_kind *kind, size_t data_size);
 
 /* The atom's data if it is of that kind, else null. */
 void *ipod_atom_data_of(ipod_atom atom, uint32_t tag);

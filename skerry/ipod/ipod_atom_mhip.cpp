@@ -73,6 +73,8 @@ void *mhip_copy(void *data) {
   return c;
 }
 
+const ipod_atom_kind kind = {mhip_init, mhip_free, mhip_read, mhip_prepare_to_write, mhip_write, mhip_copy};
+
 }  // namespace
 
 int ipod_atom_mhip_check_bytes(const unsigned char *bytes, uint32_t available, uint32_t *total) {
@@ -103,8 +105,7 @@ void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom
 }
 
 ipod_atom ipod_atom_new_mhip(void) {
-  return ipod_atom_new_of_kind(IPOD_TAG_MHIP, mhip_init, mhip_free, mhip_read, mhip_prepare_to_write,
-                               mhip_write, mhip_copy, sizeof(ipod_atom_mhip_struct));
+  return ipod_atom_new_of_kind(IPOD_TAG_MHIP, &kind, sizeof(ipod_atom_mhip_struct));
 }
 
 uint32_t ipod_atom_mhip_get_attribute(ipod_atom item, int attribute) {

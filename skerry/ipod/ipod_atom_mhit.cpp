@@ -262,13 +262,14 @@ ipod_atom first_child_of_type(ipod_atom_mhit_struct *d, uint32_t type) {
   return nullptr;
 }
 
+const ipod_atom_kind kind = {mhit_init, mhit_free, mhit_read, mhit_prepare_to_write, mhit_write, mhit_copy};
+
 }  // namespace
 
 // The blocks every track needs are made here, so that a track either exists
 // whole or not at all when memory runs out.
 ipod_atom ipod_atom_new_mhit(void) {
-  ipod_atom atom = ipod_atom_new_of_kind(IPOD_TAG_MHIT, mhit_init, mhit_free, mhit_read, mhit_prepare_to_write,
-                                         mhit_write, mhit_copy, sizeof(ipod_atom_mhit_struct));
+  ipod_atom atom = ipod_atom_new_of_kind(IPOD_TAG_MHIT, &kind, sizeof(ipod_atom_mhit_struct));
   if (!atom) return nullptr;
   auto *d = static_cast<ipod_atom_mhit_struct *>(atom->data);
   d->fields = static_cast<unsigned char *>(ipod_memory_alloc(IPOD_MHIT_HEADER_SIZE));

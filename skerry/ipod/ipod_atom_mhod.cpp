@@ -180,9 +180,10 @@ static void *mhod_copy(void *data) {
   return c;
 }
 
+static const ipod_atom_kind kind = {mhod_init, mhod_free, mhod_read, mhod_prepare_to_write, mhod_write, mhod_copy};
+
 ipod_atom ipod_atom_new_mhod(void) {
-  return ipod_atom_new_of_kind(IPOD_TAG_MHOD, mhod_init, mhod_free, mhod_read, mhod_prepare_to_write,
-                               mhod_write, mhod_copy, sizeof(ipod_atom_mhod_struct));
+  return ipod_atom_new_of_kind(IPOD_TAG_MHOD, &kind, sizeof(ipod_atom_mhod_struct));
 }
 
 uint32_t ipod_atom_mhod_type(ipod_atom mhod) {

@@ -102,11 +102,12 @@ ipod_atom_mhsd_struct *data_set(ipod_atom atom) {
   return static_cast<ipod_atom_mhsd_struct *>(ipod_atom_data_of(atom, IPOD_TAG_MHSD));
 }
 
+const ipod_atom_kind kind = {mhsd_init, mhsd_free, mhsd_read, mhsd_prepare_to_write, mhsd_write, mhsd_copy};
+
 }  // namespace
 
 ipod_atom ipod_atom_new_mhsd(void) {
-  return ipod_atom_new_of_kind(IPOD_TAG_MHSD, mhsd_init, mhsd_free, mhsd_read, mhsd_prepare_to_write,
-                               mhsd_write, mhsd_copy, sizeof(ipod_atom_mhsd_struct));
+  return ipod_atom_new_of_kind(IPOD_TAG_MHSD, &kind, sizeof(ipod_atom_mhsd_struct));
 }
 
 uint32_t ipod_atom_mhsd_type(ipod_atom atom) {

@@ -104,11 +104,12 @@ void pqed_write(ipod_io_t io, uint32_t, void *data) {
   for (int i = 11; i <= 15; i++) ipod_io_putl(io, d->values[i]);
 }
 
+const ipod_atom_kind kind = {pqed_init, pqed_free, pqed_read, pqed_prepare_to_write, pqed_write, nullptr};
+
 }  // namespace
 
 ipod_atom ipod_atom_new_pqed(void) {
-  ipod_atom atom = ipod_atom_new_of_kind(IPOD_TAG_PQED, pqed_init, pqed_free, pqed_read, pqed_prepare_to_write,
-                                         pqed_write, nullptr, sizeof(ipod_atom_pqed_struct));
+  ipod_atom atom = ipod_atom_new_of_kind(IPOD_TAG_PQED, &kind, sizeof(ipod_atom_pqed_struct));
   if (!atom) return nullptr;
   auto *d = static_cast<ipod_atom_pqed_struct *>(atom->data);
   d->name = ipod_string_new();
