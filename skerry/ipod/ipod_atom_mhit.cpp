@@ -43,8 +43,6 @@ ipod_atom_mhit_struct *track_data(ipod_atom atom) {
   return static_cast<ipod_atom_mhit_struct *>(ipod_atom_data_of(atom, IPOD_TAG_MHIT));
 }
 
-unsigned char default_fields[IPOD_MHIT_HEADER_SIZE];
-
 void set_defaults(unsigned char *f) {
   std::memset(f, 0, IPOD_MHIT_HEADER_SIZE);
   ipod_put_le32(f + 20, 1);
@@ -52,6 +50,23 @@ void set_defaults(unsigned char *f) {
   ipod_put_le32(f + 144, 12);
   ipod_put_le32(f + 164, 2);
   ipod_put_le32(f + 176, 0x10000);
+}
+
+// The fields of a new track, shared by all new tracks until one changes
+// (copied then): a track read from a file points into its image instead, so
+// most tracks never need a block of their own.
+unsigned char *default_fields() {
+  static unsigned char fields[IPOD_MHIT_HEADER_SIZE];
+  static bool made = (set_defaults(fields), true);
+  (void)made;
+  return fields;
+}
+
+// The list of data objects is made when the first one is (a track read
+// from an image keeps them there until they are needed).
+bool have_children(ipod_atom_mhit_struct *d) {
+  if (!d->children) d->children = ipod_atom_list_new();
+  return d->children != nullptr;
 }
 
 // Drops the image's reference once nothing points into it any more.
@@ -80,7 +95,7 @@ bool own_fields(ipod_atom_mhit_struct *d) {
 // track's texts are used or changed).
 bool unpack_children(ipod_atom_mhit_struct *d) {
   if (!d->lazy_children) return true;
-  ipod_io_t io = ipod_io_memory_new_from_memory(d->lazy_children, d->lazy_length);
+  ipod_io_t io = have_children(d) ? ipod_io_memory_new_from_memory(d->lazy_children, d->lazy_length) : nullptr;
   bool ok = io && ipod_atom_list_read(d->children, d->lazy_count, io, 0) == 0;
   if (io) ipod_io_memory_free(io);
   if (!ok) {
@@ -95,20 +110,13 @@ bool unpack_children(ipod_atom_mhit_struct *d) {
 
 void mhit_init(uint32_t, void *data) {
   auto *d = static_cast<ipod_atom_mhit_struct *>(data);
-  if (!d->fields) {
-    d->fields = static_cast<unsigned char *>(ipod_memory_alloc(IPOD_MHIT_HEADER_SIZE));
-    d->owns_fields = d->fields != nullptr;
-    if (!d->fields) {
-      // Shared defaults until memory is found (copied before any change).
-      set_defaults(default_fields);
-      d->fields = default_fields;
-    }
-  }
-  if (d->owns_fields) set_defaults(d->fields);
+  if (d->owns_fields)
+    set_defaults(d->fields);
+  else
+    d->fields = default_fields();
   d->extra = nullptr;
   d->extra_length = 0;
   d->owns_extra = 0;
-  if (!d->children) d->children = ipod_atom_list_new();
 }
 
 void mhit_free(void *data) {
@@ -180,7 +188,7 @@ int mhit_read(ipod_io_t io, uint32_t version, void *data) {
       ipod_error("ipod_atom_read_mhit(): Bad data objects in track at offset %lu\n", (unsigned long)start);
       return -1;
     }
-    ipod_atom_list_remove_and_free_all(d->children);
+    if (d->children) ipod_atom_list_remove_and_free_all(d->children);
     d->lazy_children = children;
     d->lazy_length = atom_end - header_end;
     d->lazy_count = count;
@@ -191,7 +199,7 @@ int mhit_read(ipod_io_t io, uint32_t version, void *data) {
     release_image_if_unused(d);
   } else {
     ipod_io_seek(io, header_end);
-    if (ipod_atom_list_read(d->children, count, io, version) != 0) return -1;
+    if (!have_children(d) || ipod_atom_list_read(d->children, count, io, version) != 0) return -1;
   }
   ipod_io_seek(io, atom_end);
   return 0;
@@ -243,8 +251,8 @@ void *mhit_copy(void *data) {
   c->extra_length = d->extra_length;
   c->extra = d->extra ? static_cast<unsigned char *>(ipod_memory_dup(d->extra, d->extra_length)) : nullptr;
   c->owns_extra = c->extra != nullptr;
-  c->children = ipod_atom_list_copy(d->children);
-  if (!c->fields || (d->extra && !c->extra) || !c->children) {
+  c->children = d->children ? ipod_atom_list_copy(d->children) : nullptr;
+  if (!c->fields || (d->extra && !c->extra) || (d->children && !c->children)) {
     if (!c->fields) c->owns_fields = 0;
     mhit_free(c);
     return nullptr;
@@ -253,7 +261,7 @@ void *mhit_copy(void *data) {
 }
 
 ipod_atom first_child_of_type(ipod_atom_mhit_struct *d, uint32_t type) {
-  if (!unpack_children(d)) return nullptr;
+  if (!unpack_children(d) || !d->children) return nullptr;
   for (uint32_t i = 0; i < d->children->count; i++) {
     ipod_atom child = d->children->items[i];
     auto *m = static_cast<ipod_atom_mhod_struct *>(ipod_atom_data_of(child, IPOD_TAG_MHOD));
@@ -266,20 +274,13 @@ const ipod_atom_kind kind = {mhit_init, mhit_free, mhit_read, mhit_prepare_to_wr
 
 }  // namespace
 
-// The blocks every track needs are made here, so that a track either exists
-// whole or not at all when memory runs out.
 ipod_atom ipod_atom_new_mhit(void) {
-  ipod_atom atom = ipod_atom_new_of_kind(IPOD_TAG_MHIT, &kind, sizeof(ipod_atom_mhit_struct));
-  if (!atom) return nullptr;
-  auto *d = static_cast<ipod_atom_mhit_struct *>(atom->data);
-  d->fields = static_cast<unsigned char *>(ipod_memory_alloc(IPOD_MHIT_HEADER_SIZE));
-  d->owns_fields = d->fields != nullptr;
-  d->children = ipod_atom_list_new();
-  if (!d->fields || !d->children) {
-    ipod_atom_free(atom);
-    return nullptr;
-  }
-  return atom;
+  return ipod_atom_new_of_kind(IPOD_TAG_MHIT, &kind, sizeof(ipod_atom_mhit_struct));
+}
+
+int ipod_atom_mhit_make_changeable(ipod_atom track) {
+  ipod_atom_mhit_struct *d = track_data(track);
+  return d && own_fields(d) && have_children(d) ? 0 : -1;
 }
 
 uint32_t ipod_atom_mhit_get_attribute(ipod_atom track, int attribute) {
@@ -387,7 +388,7 @@ int ipod_atom_mhit_set_text_utf8(ipod_atom track, int type, const char *text) {
   ipod_atom fresh = type <= 14 ? ipod_atom_new_mhod_string((uint32_t)type, text)
                                : ipod_atom_new_mhod_url((uint32_t)type, text);
   if (!fresh) return -1;
-  if (ipod_atom_list_append(d->children, fresh) != 0) {
+  if (!have_children(d) || ipod_atom_list_append(d->children, fresh) != 0) {
     ipod_atom_free(fresh);
     return -1;
   }

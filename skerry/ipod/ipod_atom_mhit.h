@@ -46,6 +46,10 @@ typedef struct ipod_atom_mhit_text_view {
 } ipod_atom_mhit_text_view;
 
 ipod_atom ipod_atom_new_mhit(void);
+/* Makes the blocks that changes of the track need (its own fields, its list
+   of data objects), so that a new track exists whole or not at all when
+   memory runs out and setting its attributes cannot fail. 0, or -1. */
+int ipod_atom_mhit_make_changeable(ipod_atom track);
 
 uint32_t ipod_atom_mhit_get_attribute(ipod_atom track, int attribute);
 void ipod_atom_mhit_set_attribute(ipod_atom track, int attribute, uint32_t value);

@@ -54,6 +54,10 @@ ipod_track_t ipod_track_add(ipod_t ipod) {
   }
   uint32_t now = ipod_now();
   ipod_atom atom = ipod_atom_new_for_tag(IPOD_TAG_MHIT, 0);
+  if (atom && ipod_atom_mhit_make_changeable(atom) != 0) {
+    ipod_atom_free(atom);
+    atom = nullptr;
+  }
   if (!atom) return nullptr;
   uint32_t id = ipod->next_track_id;
   if (id == 0) {
