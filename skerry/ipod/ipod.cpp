@@ -119,6 +119,7 @@ ipod_t ipod_new(const char *root_path) {
     ipod->database = ipod_atom_new_for_tag(IPOD_TAG_MHBD, IPOD_MHBD_DEFAULT_VERSION);
     ipod->dirty = 1;
     ipod->changed_text_types = ~0u;
+    ipod->changed_track_count = IPOD_FEW_CHANGED_TRACKS + 1;
   }
 
   // The presets are never written back, so an unreadable file costs nothing:
@@ -152,11 +153,13 @@ int ipod_flush(ipod_t ipod) {
   // Preparing and writing build indexes and lists as they go; one that
   // found no memory would leave a file that silently lacks part of them.
   unsigned long failures = ipod_memory_failures;
-  ipod_atom_mhbd_set_reusable_index_types(ipod->database, ~ipod->changed_text_types);
+  bool few = ipod->changed_track_count <= IPOD_FEW_CHANGED_TRACKS;
+  ipod_atom_mhbd_note_index_changes(ipod->database, ~ipod->changed_text_types, few ? ipod->changed_tracks : nullptr,
+                                    few ? ipod->changed_track_count : 0);
   ipod_atom_prepare_to_write(ipod->database, ipod->database, 0);
-  ipod_atom_mhbd_set_reusable_index_types(ipod->database, 0);
+  ipod_atom_mhbd_forget_index_changes(ipod->database);
   // The indexes now hold the texts as they are, unless sorting found no memory.
-  if (ipod_memory_failures == failures) ipod->changed_text_types = 0;
+  if (ipod_memory_failures == failures) ipod->changed_text_types = ipod->changed_track_count = 0;
   if (!ipod->dirty) return 0;
   // Both new files are written whole before either replaces its old one,
   // and the database goes last: a failure at any point leaves the old

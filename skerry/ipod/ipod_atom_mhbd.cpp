@@ -250,10 +250,24 @@ int ipod_atom_mhbd_index_reusable(ipod_atom root, uint32_t text_type) {
   return d && text_type < 32 && (d->reusable_index_types >> text_type & 1) ? 1 : 0;
 }
 
-void ipod_atom_mhbd_set_reusable_index_types(ipod_atom root, uint32_t text_types) {
+int ipod_atom_mhbd_changed_tracks(ipod_atom root, const ipod_atom **tracks, uint32_t *count) {
   ipod_atom_mhbd_struct *d = root_data(root);
-  if (d) d->reusable_index_types = text_types;
+  if (!d || !d->changed_tracks) return 0;
+  *tracks = d->changed_tracks;
+  *count = d->changed_track_count;
+  return 1;
 }
+
+void ipod_atom_mhbd_note_index_changes(ipod_atom root, uint32_t reusable_text_types, const ipod_atom *changed_tracks,
+                                       uint32_t changed_track_count) {
+  ipod_atom_mhbd_struct *d = root_data(root);
+  if (!d) return;
+  d->reusable_index_types = reusable_text_types;
+  d->changed_tracks = changed_tracks;
+  d->changed_track_count = changed_track_count;
+}
+
+void ipod_atom_mhbd_forget_index_changes(ipod_atom root) { ipod_atom_mhbd_note_index_changes(root, 0, nullptr, 0); }
 
 void ipod_atom_mhbd_cache_index(ipod_atom root, uint32_t sort_field, uint32_t *positions) {
   ipod_atom_mhbd_struct *d = root_data(root);

@@ -24,6 +24,10 @@ typedef struct ipod_mhbd_prepare_cache {
   uint32_t index_count;
 } ipod_mhbd_prepare_cache;
 
+/* At most this many changed tracks are moved in the indexes; more are sorted
+   again with all the others. */
+#define IPOD_FEW_CHANGED_TRACKS 16
+
 typedef struct ipod_atom_mhbd_struct {
   uint32_t unk1; /* word at offset 12 */
   uint32_t version;
@@ -41,6 +45,11 @@ typedef struct ipod_atom_mhbd_struct {
      are when they still hold every track: no track's text of that type
      changed since they were read or made. 0, the default, sorts them all. */
   uint32_t reusable_index_types;
+  /* When only these few tracks changed texts (and none came or went), the
+     other indexes keep their order and just these tracks move; null when
+     not known, which sorts again. */
+  const ipod_atom *changed_tracks;
+  uint32_t changed_track_count;
 } ipod_atom_mhbd_struct;
 
 ipod_atom ipod_atom_new_mhbd(void);
@@ -62,7 +71,13 @@ const uint32_t *ipod_atom_mhbd_cached_index(ipod_atom root, uint32_t sort_field)
 void ipod_atom_mhbd_cache_index(ipod_atom root, uint32_t sort_field, uint32_t *positions);
 /* Whether the indexes sorted by a text type may be kept (see above). */
 int ipod_atom_mhbd_index_reusable(ipod_atom root, uint32_t text_type);
-void ipod_atom_mhbd_set_reusable_index_types(ipod_atom root, uint32_t text_types);
+/* The only tracks whose texts changed: 1 with them, 0 when not known. */
+int ipod_atom_mhbd_changed_tracks(ipod_atom root, const ipod_atom **tracks, uint32_t *count);
+/* What changed since the indexes were read or sorted, for one pass of
+   preparing (see above); ipod_atom_mhbd_forget_index_changes after it. */
+void ipod_atom_mhbd_note_index_changes(ipod_atom root, uint32_t reusable_text_types, const ipod_atom *changed_tracks,
+                                       uint32_t changed_track_count);
+void ipod_atom_mhbd_forget_index_changes(ipod_atom root);
 
 #ifdef __cplusplus
 }

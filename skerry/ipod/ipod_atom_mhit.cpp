@@ -442,8 +442,11 @@ void ipod_atom_mhit_texts_of_types(ipod_atom track, const uint32_t *types, uint3
     for (uint32_t k = 0; k < count; k++) found[k] = ipod_atom_mhit_text_of_type(track, types[k], &views[k]);
     return;
   }
+  // The walk ends once every type is found: each data object is a cache
+  // miss in a large image, and the title usually comes first.
   const unsigned char *p = d->lazy_children;
-  for (uint32_t i = 0, at = 0; i < d->lazy_count; i++) {
+  uint32_t missing = count;
+  for (uint32_t i = 0, at = 0; missing && i < d->lazy_count; i++) {
     const unsigned char *m = p + at;
     uint32_t type = ipod_le32(m + 12);
     for (uint32_t k = 0; k < count; k++) {
@@ -451,9 +454,15 @@ void ipod_atom_mhit_texts_of_types(ipod_atom track, const uint32_t *types, uint3
       const unsigned char *body = m + ipod_le32(m + 4);
       views[k] = ipod_atom_mhit_text_view{nullptr, body + 16, ipod_le32(body + 4) / 2};
       found[k] = 1;
+      missing--;
     }
     at += ipod_le32(m + 8);
   }
+}
+
+void ipod_atom_mhit_prefetch_texts(ipod_atom track) {
+  ipod_atom_mhit_struct *d = track_data(track);
+  if (d && d->lazy_children) __builtin_prefetch(d->lazy_children);
 }
 
 const ipod_atom_mhod_string_struct *ipod_atom_mhit_string_struct(ipod_atom track, uint32_t type) {

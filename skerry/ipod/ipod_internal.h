@@ -7,6 +7,7 @@
 
 #include "ipod.h"
 #include "ipod_atom.h"
+#include "ipod_atom_mhbd.h"
 #include "ipod_io.h"
 
 #ifdef __cplusplus
@@ -29,6 +30,11 @@ struct ipod_struct {
      library indexes were read or last sorted; all bits once a track came
      or went. A flush sorts again only the indexes of these types. */
   uint32_t changed_text_types;
+  /* The tracks whose texts changed in that time, while there are few and
+     none came or went (then a flush moves just them in the indexes);
+     changed_track_count is above IPOD_FEW_CHANGED_TRACKS otherwise. */
+  ipod_atom changed_tracks[IPOD_FEW_CHANGED_TRACKS];
+  uint32_t changed_track_count;
 };
 
 struct ipod_track_struct {

@@ -156,7 +156,9 @@ void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_c
     texts[f].block = static_cast<unsigned char *>(ipod_memory_alloc(texts[f].capacity));
     ok = ok && texts[f].keys && texts[f].block;
   }
+  const uint32_t ahead = 8;
   for (uint32_t i = 0; ok && i < n; i++) {
+    if (i + ahead < n) ipod_atom_mhit_prefetch_texts(tracks->items[i + ahead]);
     ipod_atom_mhit_text_view views[5];
     int found[5];
     ipod_atom_mhit_texts_of_types(tracks->items[i], types, field_count, views, found);
@@ -171,6 +173,65 @@ void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_c
 }
 
 uint32_t text_type_of(uint32_t sort_field) { return ipod_library_index_text_type(sort_field); }
+
+ipod_atom_mhit_text_view text_of(ipod_atom track, uint32_t type) {
+  ipod_atom_mhit_text_view view;
+  int found = 0;
+  ipod_atom_mhit_texts_of_types(track, &type, 1, &view, &found);
+  return found ? view : ipod_atom_mhit_text_view{missing_text, nullptr, 5};
+}
+
+uint16_t unit_of(const ipod_atom_mhit_text_view &v, uint32_t i) {
+  return v.units ? v.units[i] : (uint16_t)(v.le_bytes[2 * i] | v.le_bytes[2 * i + 1] << 8);
+}
+
+// The index's order: ordinal UTF-16 (a shorter text before a longer one it
+// begins), equal texts in track order.
+bool comes_before(const ipod_atom_mhit_text_view &a, uint32_t position_a, const ipod_atom_mhit_text_view &b,
+                  uint32_t position_b) {
+  uint32_t common = a.count < b.count ? a.count : b.count;
+  for (uint32_t i = 0; i < common; i++) {
+    uint16_t x = unit_of(a, i), y = unit_of(b, i);
+    if (x != y) return x < y;
+  }
+  if (a.count != b.count) return a.count < b.count;
+  return position_a < position_b;
+}
+
+// An index in order, with a few tracks' texts changed since: the other
+// tracks keep their order and the changed ones are placed again by binary
+// search, instead of sorting all tracks. A new block, or null when a
+// changed track is not in the list or memory ran out.
+uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint32_t type, const ipod_atom *changed,
+                              uint32_t changed_count) {
+  uint32_t n = tracks->count, moved[IPOD_FEW_CHANGED_TRACKS], moved_count = 0;
+  if (changed_count > IPOD_FEW_CHANGED_TRACKS) return nullptr;
+  for (uint32_t i = 0; i < n && moved_count < changed_count; i++)
+    for (uint32_t c = 0; c < changed_count; c++)
+      if (tracks->items[i] == changed[c]) moved[moved_count++] = i;  // ascending
+  if (moved_count != changed_count) return nullptr;
+  uint32_t *result = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
+  if (!result) return nullptr;
+  uint32_t kept = 0;
+  for (uint32_t k = 0; k < n; k++)
+    if (!std::binary_search(moved, moved + moved_count, order[k])) result[kept++] = order[k];
+  for (uint32_t c = 0; c < moved_count; c++) {
+    uint32_t p = moved[c];
+    ipod_atom_mhit_text_view text = text_of(tracks->items[p], type);
+    uint32_t low = 0, high = kept;
+    while (low < high) {
+      uint32_t mid = low + (high - low) / 2;
+      if (comes_before(text_of(tracks->items[result[mid]], type), result[mid], text, p))
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    std::memmove(result + low + 1, result + low, (size_t)(kept - low) * 4);
+    result[low] = p;
+    kept++;
+  }
+  return result;
+}
 
 }  // namespace
 
@@ -204,23 +265,34 @@ void ipod_library_index_rebuild(ipod_atom root, ipod_atom_mhod_library_index_str
   ipod_atom_list tracks = ipod_atom_mhbd_track_list(root);
   if (!tracks) return;
   uint32_t n = tracks->count;
-  // An index whose texts no track changed is kept: sorting all tracks at
-  // every flush would cost more than the rest of the flush together.
-  if (index->count == n && ipod_atom_mhbd_index_reusable(root, ipod_library_index_text_type(index->sort_field)) &&
-      names_every_track_once(index->positions, n))
-    return;
+  // An index whose texts no track changed is kept, and one where only a few
+  // tracks changed has just those moved: sorting all tracks at every flush
+  // would cost more than the rest of the flush together.
+  uint32_t type = ipod_library_index_text_type(index->sort_field);
+  bool whole = index->count == n && names_every_track_once(index->positions, n);
+  if (whole && ipod_atom_mhbd_index_reusable(root, type)) return;
+  const ipod_atom *changed = nullptr;
+  uint32_t changed_count = 0;
+  bool few_changed = ipod_atom_mhbd_changed_tracks(root, &changed, &changed_count) != 0;
   uint32_t *positions = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
   if (!positions) {
     ipod_error("ipod_atom_prepare_to_write_mhod(): Cannot allocate library index\n");
     return;
   }
   const uint32_t *cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
+  if (!cached && whole && few_changed) {
+    uint32_t *moved = move_changed_tracks(tracks, index->positions, type, changed, changed_count);
+    if (moved) ipod_atom_mhbd_cache_index(root, index->sort_field, moved);
+    cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
+  }
   if (!cached && ipod_atom_mhbd_track_ids(root)) {
     // A whole write pass is under way: sort by all the usual fields that
-    // cannot be kept at once, for this and every later index of the pass.
+    // can neither be kept nor have a few tracks moved at once, for this and
+    // every later index of the pass.
     uint32_t fields[5], count = 0;
     for (uint32_t field : standard_fields)
-      if (field == index->sort_field || !ipod_atom_mhbd_index_reusable(root, ipod_library_index_text_type(field)))
+      if (field == index->sort_field ||
+          (!ipod_atom_mhbd_index_reusable(root, ipod_library_index_text_type(field)) && !few_changed))
         fields[count++] = field;
     uint32_t *sorted[5];
     sort_tracks(tracks, fields, count, sorted);

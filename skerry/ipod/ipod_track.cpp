@@ -80,6 +80,7 @@ ipod_track_t ipod_track_add(ipod_t ipod) {
   }
   ipod->dirty = 1;
   ipod->changed_text_types = ~0u;
+  ipod->changed_track_count = IPOD_FEW_CHANGED_TRACKS + 1;
   // The walk over the list with this track at its end would end here.
   ipod->next_track_id = id + 2;
   return handle;
@@ -104,6 +105,7 @@ void ipod_track_remove(ipod_track_t track) {
   track->track = nullptr;
   track->ipod->dirty = 1;
   track->ipod->changed_text_types = ~0u;
+  track->ipod->changed_track_count = IPOD_FEW_CHANGED_TRACKS + 1;
 }
 
 ipod_string ipod_track_get_text(ipod_track_t track, int tag, ipod_string s) {
@@ -120,12 +122,28 @@ ipod_string ipod_track_get_text(ipod_track_t track, int tag, ipod_string s) {
   return s;
 }
 
+// Notes what a change of a text means for the library indexes.
+static void note_changed_text(ipod_track_t track, int tag) {
+  ipod_t ipod = track->ipod;
+  if (tag < 0 || tag >= 32) return;
+  ipod->changed_text_types |= 1u << tag;
+  bool sorted_by = tag == IPOD_TITLE || tag == IPOD_ALBUM || tag == IPOD_ARTIST || tag == IPOD_GENRE ||
+                   tag == IPOD_COMPOSER;
+  uint32_t &count = ipod->changed_track_count;
+  if (!sorted_by) return;
+  if (count > IPOD_FEW_CHANGED_TRACKS) return;
+  for (uint32_t i = 0; i < count; i++)
+    if (ipod->changed_tracks[i] == track->track) return;
+  if (count < IPOD_FEW_CHANGED_TRACKS) ipod->changed_tracks[count] = track->track;
+  count++;
+}
+
 int ipod_track_set_text(ipod_track_t track, int tag, const char *text) {
   if (!valid(track)) {
     ipod_error("ipod_track_set_text(): Bad track %lx\n", hex(track));
     return 0;
   }
-  if (tag >= 0 && tag < 32) track->ipod->changed_text_types |= 1u << tag;
+  note_changed_text(track, tag);
   if (tag == IPOD_FULL_PATH) {
     ipod_error("ipod_track_set_text(): Tag %d is read-only\n", tag);
   } else if (ipod_atom_mhit_set_text_utf8(track->track, tag, text) != 0) {

@@ -80,25 +80,38 @@ TEST(LibraryIndex, AgreesWithAPlainSortForFileAndMemoryTexts) {
   std::mt19937 random(5);
   const int types[5] = {IPOD_TITLE, IPOD_ALBUM, IPOD_ARTIST, IPOD_GENRE, IPOD_COMPOSER};
   std::vector<std::pair<bool, std::string>> texts[5];
+  auto random_text = [&](int f) {
+    std::string text;
+    for (unsigned k = random() % (f == 0 ? 6 : 2); k-- > 0;) text += pieces[random() % 9];
+    return text;
+  };
   ipod_t ipod = ipod_new(folder.root().c_str());
   for (int i = 0; i < 300; i++) {
     ipod_track_t t = ipod_track_add(ipod);
     for (int f = 0; f < 5; f++) {
       bool present = random() % 7 != 0;
-      std::string text;
-      for (unsigned k = random() % (f == 0 ? 6 : 2); k-- > 0;) text += pieces[random() % 9];
+      std::string text = random_text(f);
       if (present) ipod_track_set_text(t, types[f], text.c_str());
       texts[f].emplace_back(present, text);
     }
     ipod_track_free(t);
   }
-  for (int pass = 0; pass < 2; pass++) {
-    // First from memory, then once more after reading the file back.
-    if (pass == 1) {
+  // Sorted from memory; read back with nothing sorted changed; with the
+  // texts of a few tracks changed (they are moved); with those of many.
+  for (int changed_tracks : {-1, 0, 5, 40}) {
+    SCOPED_TRACE(changed_tracks);
+    if (changed_tracks >= 0) {
       ipod_free(ipod);
       ipod = ipod_new(folder.root().c_str());
       ipod_track_t t = ipod_track_get_by_index(ipod, 0);
       ipod_track_set_attribute(t, IPOD_TRACK_RATING, 20);
+      ipod_track_free(t);
+    }
+    for (int c = 0; c < changed_tracks; c++) {
+      int i = (int)(random() % 300), f = (int)(random() % 5);
+      ipod_track_t t = ipod_track_get_by_index(ipod, i);
+      texts[f][i] = {true, random_text(f)};
+      ipod_track_set_text(t, types[f], texts[f][i].second.c_str());
       ipod_track_free(t);
     }
     ASSERT_EQ(ipod_flush(ipod), 0);
