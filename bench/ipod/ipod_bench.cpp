@@ -231,7 +231,11 @@ int main(int argc, char **argv) {
     double floor = 1e9, change = 1e9, browse = 1e9, parse = 1e9, read_file = 1e9, map_file = 1e9;
     long peak_browse = 0, peak_parse = 0;
     for (int i = 0; i < rounds; i++) {
+      // Each write starts with nothing else waiting to reach the disk, so
+      // that neither syncs the other's data.
+      sync();
       floor = std::min(floor, write_floor(db, folder));
+      sync();
       Run c = run({self, "--child", "change", work});
       change = std::min(change, value_after(c.out, "time "));
       run({"/bin/cp", db, folder + "/iTunesDB"});

@@ -114,21 +114,24 @@ ipod_atom first_data_set(ipod_atom_mhbd_struct *d, uint32_t type) {
   return nullptr;
 }
 
-// The podcast data set is written as a copy of the playlist data set.
-void apply_podcast_rule(ipod_atom_mhbd_struct *d) {
-  if (d->children->count <= 2) return;
+// The podcast data set is written as a copy of the playlist data set, made
+// once that is prepared; false (the old podcast data set left in place) when
+// there is none to replace or the copy failed.
+bool apply_podcast_rule(ipod_atom_mhbd_struct *d) {
+  if (d->children->count <= 2) return false;
   ipod_atom playlists = first_data_set(d, IPOD_MHSD_PLAYLISTS);
-  if (!playlists) return;
+  if (!playlists) return false;
   ipod_atom podcasts = first_data_set(d, IPOD_MHSD_PODCASTS);
-  if (!podcasts) return;
+  if (!podcasts) return false;
   ipod_atom copy = ipod_atom_copy(playlists);
   if (!copy) {
     ipod_error("ipod_atom_prepare_to_write_mhbd(): Cannot copy the playlists\n");
-    return;
+    return false;
   }
   static_cast<ipod_atom_mhsd_struct *>(copy->data)->type = IPOD_MHSD_PODCASTS;
   ipod_atom_list_put(d->children, ipod_atom_list_index(d->children, podcasts), copy);
   ipod_atom_free(podcasts);
+  return true;
 }
 
 void release_cache(ipod_mhbd_prepare_cache *cache) {
@@ -140,7 +143,6 @@ void release_cache(ipod_mhbd_prepare_cache *cache) {
 
 void mhbd_prepare_to_write(ipod_atom root, uint32_t version, void *data) {
   auto *d = static_cast<ipod_atom_mhbd_struct *>(data);
-  apply_podcast_rule(d);
   // Shared by every playlist of this pass; without it each computes its own.
   auto *cache = static_cast<ipod_mhbd_prepare_cache *>(ipod_memory_alloc(sizeof(ipod_mhbd_prepare_cache)));
   if (cache) {
@@ -150,7 +152,11 @@ void mhbd_prepare_to_write(ipod_atom root, uint32_t version, void *data) {
   }
   ipod_mhbd_prepare_cache *outer = d->cache;
   d->cache = cache;
-  ipod_atom_list_prepare_to_write(d->children, root, version ? version : d->version);
+  uint32_t v = version ? version : d->version;
+  ipod_atom podcasts = first_data_set(d, IPOD_MHSD_PODCASTS);
+  for (uint32_t i = 0; i < d->children->count; i++)
+    if (d->children->items[i] != podcasts) ipod_atom_prepare_to_write(d->children->items[i], root, v);
+  if (podcasts && !apply_podcast_rule(d)) ipod_atom_prepare_to_write(podcasts, root, v);
   d->cache = outer;
   release_cache(cache);
 }

@@ -94,6 +94,21 @@ void ipod_atom_mhip_fields_of_bytes(const unsigned char *bytes, ipod_atom_mhip_s
   fields->extra_length = longer ? header_size - IPOD_MHIP_HEADER_SIZE : 0;
 }
 
+uint32_t ipod_atom_mhip_written_size(const unsigned char *bytes, uint32_t available, uint32_t version,
+                                     uint32_t index) {
+  // An item without extra header bytes: its header, six words and zeros,
+  // then the position object inside it (version 13 on) or after it.
+  const uint32_t item = version > 12 ? IPOD_MHIP_HEADER_SIZE + IPOD_MHOD_POSITION_SIZE : IPOD_MHIP_HEADER_SIZE;
+  const uint32_t size = IPOD_MHIP_HEADER_SIZE + IPOD_MHOD_POSITION_SIZE;
+  static const unsigned char zeros[IPOD_MHIP_HEADER_SIZE - 36] = {0};
+  if (available < size || std::memcmp(bytes, "mhip", 4) != 0 || ipod_le32(bytes + 4) != IPOD_MHIP_HEADER_SIZE ||
+      ipod_le32(bytes + 8) != item || std::memcmp(bytes + 36, zeros, sizeof zeros) != 0)
+    return 0;
+  unsigned char position[IPOD_MHOD_POSITION_SIZE];
+  ipod_atom_mhod_position_bytes(position, version > 12 ? ipod_le32(bytes + 20) : index);
+  return std::memcmp(bytes + IPOD_MHIP_HEADER_SIZE, position, IPOD_MHOD_POSITION_SIZE) == 0 ? size : 0;
+}
+
 void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *d) {
   uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHIP, IPOD_MHIP_HEADER_SIZE + d->extra_length);
   unsigned char b[IPOD_MHIP_HEADER_SIZE - 12] = {0};

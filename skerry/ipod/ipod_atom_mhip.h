@@ -28,6 +28,11 @@ ipod_atom ipod_atom_new_mhip(void);
 int ipod_atom_mhip_check_bytes(const unsigned char *bytes, uint32_t available, uint32_t *total);
 /* The fields of checked item bytes (extra points into them). */
 void ipod_atom_mhip_fields_of_bytes(const unsigned char *bytes, ipod_atom_mhip_struct *fields);
+/* When an item's bytes (with the position object after it, before version
+   13) are exactly what writing it as the index-th item at this version
+   gives, their size; 0 otherwise. */
+uint32_t ipod_atom_mhip_written_size(const unsigned char *bytes, uint32_t available, uint32_t version,
+                                     uint32_t index);
 /* Writes an item with these fields, as writing its atom does. */
 void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *fields);
 uint32_t ipod_atom_mhip_get_attribute(ipod_atom item, int attribute);

@@ -223,9 +223,29 @@ void mhit_prepare_to_write(ipod_atom root, uint32_t version, void *data) {
   ipod_atom_list_prepare_to_write(d->children, root, version);
 }
 
+// Whether the track's bytes in the file image are exactly what writing it
+// would give: read at this version, unchanged, its derived words in place.
+// Most tracks of a large database are, and go out in one piece.
+bool image_bytes_are_written_form(const ipod_atom_mhit_struct *d, uint32_t known) {
+  if (d->owns_fields || !d->lazy_children || (d->extra && d->owns_extra)) return false;
+  const unsigned char *f = d->fields;
+  uint32_t header_size = ipod_le32(f + 4);
+  if (header_size != known + d->extra_length || (d->extra && d->extra != f + known) ||
+      d->lazy_children != f + header_size || ipod_le32(f + 8) != header_size + d->lazy_length)
+    return false;
+  unsigned char derived[IPOD_MHIT_HEADER_SIZE];
+  std::memcpy(derived, f, known);
+  derive_fields(derived);
+  return std::memcmp(derived, f, known) == 0;
+}
+
 void mhit_write(ipod_io_t io, uint32_t version, void *data) {
   auto *d = static_cast<ipod_atom_mhit_struct *>(data);
   uint32_t known = header_size_for(version);
+  if (image_bytes_are_written_form(d, known)) {
+    ipod_io_write(io, d->fields, ipod_le32(d->fields + 8), nullptr);
+    return;
+  }
   unsigned char header[IPOD_MHIT_HEADER_SIZE];
   std::memcpy(header, d->fields, known);
   derive_fields(header);

@@ -287,11 +287,17 @@ int ipod_atom_mhod_check_bytes(const unsigned char *b, uint32_t available, uint3
   return 0;
 }
 
-void ipod_atom_mhod_write_position(ipod_io_t io, uint32_t position) {
-  unsigned char b[44] = {'m', 'h', 'o', 'd'};
+void ipod_atom_mhod_position_bytes(unsigned char *b, uint32_t position) {
+  std::memset(b, 0, IPOD_MHOD_POSITION_SIZE);
+  std::memcpy(b, "mhod", 4);
   ipod_put_le32(b + 4, 24);
-  ipod_put_le32(b + 8, 44);
+  ipod_put_le32(b + 8, IPOD_MHOD_POSITION_SIZE);
   ipod_put_le32(b + 12, IPOD_MHOD_POSITION);
   ipod_put_le32(b + 24, position);
-  ipod_io_write(io, b, 44, nullptr);
+}
+
+void ipod_atom_mhod_write_position(ipod_io_t io, uint32_t position) {
+  unsigned char b[IPOD_MHOD_POSITION_SIZE];
+  ipod_atom_mhod_position_bytes(b, position);
+  ipod_io_write(io, b, IPOD_MHOD_POSITION_SIZE, nullptr);
 }

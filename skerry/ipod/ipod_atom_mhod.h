@@ -68,8 +68,10 @@ int ipod_atom_mhod_library_index_compare(const ipod_atom_mhod_string_struct *a,
    rules of reading; gives its total size. 0 when sound, -1 otherwise. */
 int ipod_atom_mhod_check_bytes(const unsigned char *bytes, uint32_t available, uint32_t *total);
 
-/* Writes the 44-byte position object (type 100) that follows or sits inside
-   a playlist item. */
+/* The 44-byte position object (type 100) that follows or sits inside a
+   playlist item: its bytes, and writing them. */
+#define IPOD_MHOD_POSITION_SIZE 44
+void ipod_atom_mhod_position_bytes(unsigned char *bytes, uint32_t position);
 void ipod_atom_mhod_write_position(ipod_io_t io, uint32_t position);
 
 #ifdef __cplusplus

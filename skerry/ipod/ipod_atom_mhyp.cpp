@@ -34,6 +34,7 @@ void drop_lazy_items(ipod_atom_mhyp_struct *d) {
   d->image = nullptr;
   d->lazy_items = nullptr;
   d->lazy_length = d->lazy_count = 0;
+  d->lazy_as_written = 0;
 }
 
 void free_lists(ipod_atom_mhyp_struct *d) {
@@ -105,7 +106,18 @@ bool next_lazy_item(const unsigned char *bytes, uint32_t length, uint32_t *at, c
 // Keeps the items where they lie in the file image when they all follow the
 // rules of reading; false (nothing kept) otherwise, and they are read as
 // atoms, which reports what is wrong.
-bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count, uint32_t end) {
+// Whether item bytes are exactly what writing the items at a version gives.
+bool items_as_written(const unsigned char *bytes, uint32_t length, uint32_t count, uint32_t version) {
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t size = ipod_atom_mhip_written_size(bytes + at, length - at, version, i);
+    if (!size) return false;
+    at += size;
+  }
+  return at == length;
+}
+
+bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count, uint32_t end, uint32_t version) {
   ipod_image_t image = io->image;
   uint32_t from = ipod_io_tell(io);
   if (!image || count == 0 || end > image->size || from > end) return false;
@@ -117,6 +129,8 @@ bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count,
   d->lazy_items = bytes;
   d->lazy_length = length;
   d->lazy_count = count;
+  d->lazy_as_written = items_as_written(bytes, length, count, version);
+  d->written_version = version;
   d->image = image;
   ipod_image_ref(image);
   return true;
@@ -185,7 +199,7 @@ int mhyp_read(ipod_io_t io, uint32_t version, void *data) {
   if (ipod_atom_list_read(d->data_objects, object_count, io, version) != 0) return -1;
   ipod_atom_list_remove_and_free_all(d->items);
   drop_lazy_items(d);
-  if (!keep_items_in_image(d, io, item_count, atom_end) &&
+  if (!keep_items_in_image(d, io, item_count, atom_end, version) &&
       read_items(d->items, item_count, io, atom_end, version) != 0)
     return -1;
   ipod_io_seek(io, atom_end);
@@ -204,6 +218,17 @@ void add_missing_tracks(ipod_atom root, uint32_t version, ipod_atom_mhyp_struct 
     ipod_id_set_free(present);
     ipod_error("ipod_atom_mhyp_check_master_playlist(): Out of memory\n");
     return;
+  }
+  // As many different ids as tracks, each a track's: none is missing, and
+  // the tracks need not be visited one by one (each is a cache miss).
+  ipod_id_set track_ids = ipod_atom_mhbd_track_ids(root);
+  if (track_ids && present->count + (uint32_t)present->has_zero == tracks->count) {
+    bool all_tracks = true;
+    for_each_item_id(d, [&](uint32_t id) { all_tracks = all_tracks && ipod_id_set_contains(track_ids, id); });
+    if (all_tracks) {
+      ipod_id_set_free(present);
+      return;
+    }
   }
   for (uint32_t i = 0; i < tracks->count; i++) {
     uint32_t id = ipod_atom_mhit_get_attribute(tracks->items[i], 2000);
@@ -241,6 +266,11 @@ void mhyp_write(ipod_io_t io, uint32_t version, void *data) {
   if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
   ipod_atom_list_write(d->data_objects, io, version);
   const unsigned char *bytes = nullptr;
+  if (d->lazy_items && d->lazy_as_written && d->written_version == version) {
+    ipod_io_write(io, d->lazy_items, d->lazy_length, nullptr);
+    ipod_io_backpatch(io, start);
+    return;
+  }
   for (uint32_t i = 0, at = 0; i < item_count(d); i++) {
     if (!d->lazy_items) {
       ipod_atom_write(d->items->items[i], io, version);
@@ -268,6 +298,8 @@ void *mhyp_copy(void *data) {
   c->lazy_items = d->lazy_items;
   c->lazy_length = d->lazy_length;
   c->lazy_count = d->lazy_count;
+  c->lazy_as_written = d->lazy_as_written;
+  c->written_version = d->written_version;
   c->image = d->image;
   ipod_image_ref(c->image);
   if ((d->extra && !c->extra) || !c->data_objects || !c->items) {

@@ -27,6 +27,10 @@ typedef struct ipod_atom_mhyp_struct {
   const unsigned char *lazy_items; /* null once unpacked */
   uint32_t lazy_length;            /* bytes, position objects included */
   uint32_t lazy_count;
+  /* Set when the lazy bytes are exactly what writing the items at
+     written_version gives, so they go out in one piece. */
+  int lazy_as_written;
+  uint32_t written_version;
   struct ipod_image_struct *image; /* holds a reference while items lie in it */
 } ipod_atom_mhyp_struct;
 

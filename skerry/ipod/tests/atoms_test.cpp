@@ -251,12 +251,12 @@ TEST(Playlist, MasterCompletionAndRemovalReports) {
   for (uint32_t id : {1004u, 999u, 1000u, 998u}) ipod_atom_mhip_set_attribute(ipod_atom_mhyp_new_track_item(other), 4002, id);
 
   ipod_atom_prepare_to_write(root, root, 0);
-  // Both playlist data sets are prepared (the podcast copy too), so each
-  // report comes twice.
-  EXPECT_EQ(errors.count("ipod_atom_mhyp_check_master_playlist(): Adding missing track 1000 to master playlist\n"), 2u);
-  EXPECT_EQ(errors.count("Adding missing track"), 6u);
-  EXPECT_EQ(errors.count("ipod_atom_mhyp_check_playlist(): Removing missing track 999 from playlist\n"), 2u);
-  EXPECT_EQ(errors.count("Removing missing track"), 4u);
+  // The podcast copy is made of the prepared playlists, so each report
+  // comes once.
+  EXPECT_EQ(errors.count("ipod_atom_mhyp_check_master_playlist(): Adding missing track 1000 to master playlist\n"), 1u);
+  EXPECT_EQ(errors.count("Adding missing track"), 3u);
+  EXPECT_EQ(errors.count("ipod_atom_mhyp_check_playlist(): Removing missing track 999 from playlist\n"), 1u);
+  EXPECT_EQ(errors.count("Removing missing track"), 2u);
   ASSERT_EQ(ipod_atom_mhyp_track_item_count(master), 3u);
   for (int i = 0; i < 3; i++)
     EXPECT_EQ(ipod_atom_mhip_get_attribute(ipod_atom_mhyp_get_track_item_by_index(master, i), 4002), 1000u + 2 * i);

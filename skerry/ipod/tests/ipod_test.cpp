@@ -218,8 +218,9 @@ TEST(Tracks, UploadDownloadAndRemove) {
   d.errors.messages.clear();
   ASSERT_EQ(ipod_flush(d.ipod), 0);
   EXPECT_EQ(ipod_track_item_count(p), 0u);  // dropped at the next flush
-  // The master playlist and the playlist, each also in the podcast copy.
-  EXPECT_EQ(d.errors.count("Removing missing track " + std::to_string(id)), 4u);
+  // The master playlist and the playlist (the podcast copy is made of them
+  // once they are done).
+  EXPECT_EQ(d.errors.count("Removing missing track " + std::to_string(id)), 2u);
   ipod_playlist_free(p);
 }
 
