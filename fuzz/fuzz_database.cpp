@@ -1,6 +1,8 @@
 // A music database from untrusted bytes, read the way ipod_new reads it
-// (tracks pointing into the file image), then every track's texts and
-// numbers, and the whole tree prepared and written again.
+// (tracks and playlist items pointing into the file image), then every
+// track's texts and numbers and some playlists' items, and the whole tree
+// prepared as a flush after one changed title prepares it (the other
+// indexes kept, the changed track moved) and written again.
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "ipod_atom_kind.h"
 #include "ipod_atom_mhbd.h"
 #include "ipod_atom_mhit.h"
+#include "ipod_atom_mhyp.h"
 #include "ipod_image.h"
 #include "ipod_io_memory.h"
 #include "ipod_memory.h"
@@ -39,10 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     ipod_atom_mhit_get_attribute(track, 2000);
   }
+  ipod_atom_list playlists = ipod_atom_mhbd_playlist_list(root);
+  for (uint32_t i = 0; i < ipod_atom_list_length(playlists); i += 2)
+    if (ipod_atom_mhyp_track_item_count(playlists->items[i]) > 0)
+      ipod_atom_mhyp_get_track_item_by_index(playlists->items[i], 0);
   // A change unpacks the first track's texts.
-  if (ipod_atom_list_length(tracks) > 0) ipod_atom_mhit_set_text_utf8(tracks->items[0], 1, "changed");
+  ipod_atom changed = ipod_atom_list_length(tracks) > 0 ? tracks->items[0] : nullptr;
+  if (changed) ipod_atom_mhit_set_text_utf8(changed, 1, "changed");
   if (s) ipod_string_free(s);
+  ipod_atom_mhbd_note_index_changes(root, ~(1u << 1), changed ? &changed : nullptr, changed ? 1 : 0);
   ipod_atom_prepare_to_write(root, root, 0);
+  ipod_atom_mhbd_forget_index_changes(root);
   ipod_io_t out = ipod_io_memory_new();
   if (out) {
     ipod_atom_write(root, out, 0);

@@ -104,7 +104,8 @@ Walk walk_frames(const unsigned char *b, uint32_t n, bool plain) {
     }
     if (!is_frame_id(b + p)) return walk;
     walk.frames++;
-    p += header_size + (plain ? be32(b + p + 4) : syncsafe32(b + p + 4));
+    // In 64 bits: a plain size near 4 GiB must not wrap the walk round.
+    p += (uint64_t)header_size + (plain ? be32(b + p + 4) : syncsafe32(b + p + 4));
   }
   walk.clean = p == n;
   return walk;

@@ -138,6 +138,11 @@ TEST_F(Mp3, TagsAsCommonTaggersWriteThem) {
   }
   Imported t(device.ipod, ipod_track_from_mp3, plain + cbr(10));
   EXPECT_EQ(t.text(IPOD_ALBUM), "Album");
+  // A size that, read as a plain number, would bring a 32-bit position back
+  // to the frame's start (found by fuzzing): the import ends all the same.
+  Bytes wrapping = id3v2_tag(4, text_bytes("TIT2") + be32(0xFFFFFFF6) + Bytes{0, 0} + text_bytes("x"));
+  Imported w(device.ipod, ipod_track_from_mp3, wrapping + cbr(10));
+  EXPECT_EQ(w.attr(IPOD_TRACK_LENGTH), 10u * 1152000 / 44100);
 }
 
 TEST_F(Mp3, Id3v1TagsOfBothVersions) {
