@@ -10,6 +10,7 @@
 #include "shell/file_helpers.h"
 #include "shell/gshell.h"
 #include "shell/message_box.h"
+#include "videoconverter/output_naming.h"
 
 namespace corvina::video {
 
@@ -26,8 +27,6 @@ std::string nameWithoutFolder(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The converter writes its output under this name until it is complete.
-std::string partialPath(const std::string& output) { return output + ".part"; }
 
 // Removes a folder with everything in it, read-only files included.
 void removeFolderTree(const std::string& windowsFolder) {
@@ -72,9 +71,7 @@ void VideoConversion::Command13_Click(const void* owner) {
 }
 
 std::string VideoConversion::outputPath() const {
-  const std::string& title = sourceTitle;
-  const std::string stem = title.size() >= 3 ? title.substr(0, title.size() - 3) : std::string();
-  return controls_.destinationText() + stem + "mp4";
+  return controls_.destinationText() + videoconverter::outputFileName(sourceTitle);
 }
 
 void VideoConversion::Command14_Click(const void* owner) {
@@ -124,7 +121,7 @@ void VideoConversion::fileSizeTimer_Timer() {
   if (!platform::fileExists(output)) {
     // The converter writes a partial file first; it moves the bar, and its
     // disappearance without an output means the converter gave up.
-    const long long partialSize = platform::fileLength(partialPath(output));
+    const long long partialSize = platform::fileLength(videoconverter::partialFileName(output));
     if (partialSize >= 0) {
       partialSeen_ = true;
       ticksWithoutOutput_ = 0;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "output_naming.h"
+#include "videoconverter/output_naming.h"
 
 extern char** environ;
 

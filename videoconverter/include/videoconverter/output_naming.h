@@ -2,7 +2,8 @@
 // source's name with its last three characters replaced by "mp4"
 // ("clip.avi" -> "clip.mp4"). While it works the converter writes a partial
 // file beside the output and renames it into place only when it is complete,
-// so that a file at the output path is always a finished one.
+// so that a file at the output path is always a finished one. The desktop
+// program watches those two names, so both programs take them from here.
 #pragma once
 
 #include <string>
