@@ -103,9 +103,6 @@ bool next_lazy_item(const unsigned char *bytes, uint32_t length, uint32_t *at, c
   return true;
 }
 
-// Keeps the items where they lie in the file image when they all follow the
-// rules of reading; false (nothing kept) otherwise, and they are read as
-// atoms, which reports what is wrong.
 // Whether item bytes are exactly what writing the items at a version gives.
 bool items_as_written(const unsigned char *bytes, uint32_t length, uint32_t count, uint32_t version) {
   uint32_t at = 0;
@@ -117,6 +114,9 @@ bool items_as_written(const unsigned char *bytes, uint32_t length, uint32_t coun
   return at == length;
 }
 
+// Keeps the items where they lie in the file image when they all follow the
+// rules of reading; false (nothing kept) otherwise, and they are read as
+// atoms, which reports what is wrong.
 bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count, uint32_t end, uint32_t version) {
   ipod_image_t image = io->image;
   uint32_t from = ipod_io_tell(io);
@@ -265,12 +265,12 @@ void mhyp_write(ipod_io_t io, uint32_t version, void *data) {
   ipod_io_write(io, b, sizeof b, nullptr);
   if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
   ipod_atom_list_write(d->data_objects, io, version);
-  const unsigned char *bytes = nullptr;
   if (d->lazy_items && d->lazy_as_written && d->written_version == version) {
     ipod_io_write(io, d->lazy_items, d->lazy_length, nullptr);
     ipod_io_backpatch(io, start);
     return;
   }
+  const unsigned char *bytes = nullptr;
   for (uint32_t i = 0, at = 0; i < item_count(d); i++) {
     if (!d->lazy_items) {
       ipod_atom_write(d->items->items[i], io, version);
