@@ -107,15 +107,13 @@ static int mhod_read(ipod_io_t io, uint32_t, void *data) {
     uint32_t count = ipod_io_getul(io);
     if (count > (room - 48) / 4) return bad(start);
     ipod_io_skip(io, 40);
-    unsigned char *bytes = ipod_io_read_block(io, count * 4);
+    // Read straight into the positions and put into host order in place (an
+    // index holds a word per track, several of them per database).
     x.positions = static_cast<uint32_t *>(ipod_memory_alloc(count ? count * 4 : 1));
-    if (!bytes || !x.positions) {
-      ipod_memory_free(bytes);
-      return bad(start);
-    }
+    if (!x.positions || ipod_io_read_all(io, x.positions, count * 4) != count * 4) return bad(start);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(x.positions);
     for (uint32_t i = 0; i < count; i++) x.positions[i] = ipod_le32(bytes + 4 * i);
     x.count = count;
-    ipod_memory_free(bytes);
   } else if (ipod_atom_mhod_type_is_raw(d->type)) {
     d->body.raw.bytes = ipod_io_read_block(io, room);
     if (!d->body.raw.bytes) return bad(start);
