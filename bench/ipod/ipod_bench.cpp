@@ -1,6 +1,6 @@
 // The music database library against libgpod and against the disk, each
 // measure in a fresh process (peak memory is that process's maximum resident
-// set), the best of a few rounds:
+// set), the best of five rounds:
 //
 //  - open + change one title + flush, against the floor of writing the same
 //    bytes: dd conv=fsync to a temporary file, renamed over the old one, the
@@ -227,7 +227,7 @@ int main(int argc, char **argv) {
     std::string db = database_of(work, tracks);
     struct stat st;
     stat(db.c_str(), &st);
-    const int rounds = tracks > 50000 ? 2 : 3;
+    const int rounds = 5;
     double floor = 1e9, change = 1e9, browse = 1e9, parse = 1e9, read_file = 1e9, map_file = 1e9;
     long peak_browse = 0, peak_parse = 0;
     for (int i = 0; i < rounds; i++) {
