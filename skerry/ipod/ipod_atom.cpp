@@ -21,7 +21,7 @@ static void *copy_null(void *) { return nullptr; }
 static const ipod_atom_kind null_kind = {init_null, free_null, read_null, prepare_to_write_null, write_null, copy_null};
 
 ipod_atom ipod_atom_new(void) {
-  ipod_atom atom = static_cast<ipod_atom>(ipod_memory_alloc(sizeof(ipod_atom_struct)));
+  ipod_atom atom = static_cast<ipod_atom>(ipod_memory_alloc_record(sizeof(ipod_atom_struct)));
   if (!atom) {
     ipod_error("ipod_atom_new(): Cannot create new atom\n");
     return nullptr;

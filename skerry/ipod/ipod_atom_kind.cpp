@@ -6,7 +6,7 @@
 ipod_atom ipod_atom_new_of_kind(uint32_t tag, const ipod_atom_kind *kind, size_t data_size) {
   ipod_atom atom = ipod_atom_new();
   if (!atom) return nullptr;
-  void *data = ipod_memory_alloc(data_size);
+  void *data = ipod_memory_alloc_record(data_size);
   if (!data) {
     ipod_atom_free(atom);
     return nullptr;

@@ -1,7 +1,22 @@
 #include "ipod_memory.h"
 #include "ipod_error.h"
+#include "ipod_record_pages.h"
 
 #include <cstdlib>
+#include <cstring>
+
+// Under the address sanitizer every block comes from the system allocator,
+// so that it sees each record on its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define IPOD_RECORD_PAGES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IPOD_RECORD_PAGES 0
+#endif
+#endif
+#ifndef IPOD_RECORD_PAGES
+#define IPOD_RECORD_PAGES 1
+#endif
 
 ipod_memory_alloc_func g_ipod_memory_alloc_func = nullptr;
 ipod_memory_realloc_func g_ipod_memory_realloc_func = nullptr;
@@ -28,7 +43,25 @@ void *ipod_memory_alloc(size_t size) {
   return p;
 }
 
+void *ipod_memory_alloc_record(size_t size) {
+  void *p = IPOD_RECORD_PAGES && !g_ipod_memory_alloc_func && ipod_record_pages_in_use()
+                ? ipod_record_pages_alloc(size)
+                : nullptr;
+  if (!p) return ipod_memory_alloc(size);
+  ipod_memory_allocs++;
+  return p;
+}
+
 void *ipod_memory_realloc(void *pointer, size_t size) {
+  size_t record_size = pointer ? ipod_record_pages_size(pointer) : 0;
+  if (record_size) {
+    // A record that grows or shrinks becomes an ordinary block.
+    void *p = size ? ipod_memory_alloc(size) : nullptr;
+    if (!p && size) return nullptr;
+    if (p) std::memcpy(p, pointer, record_size < size ? record_size : size);
+    ipod_memory_free(pointer);
+    return p;
+  }
   void *p = g_ipod_memory_realloc_func
                 ? g_ipod_memory_realloc_func(pointer, size, g_ipod_memory_user_data)
                 : std::realloc(pointer, size);
@@ -42,6 +75,7 @@ void *ipod_memory_realloc(void *pointer, size_t size) {
 
 void ipod_memory_free(void *pointer) {
   if (pointer) ipod_memory_frees++;
+  if (pointer && ipod_record_pages_free(pointer)) return;
   if (g_ipod_memory_free_func)
     g_ipod_memory_free_func(pointer, g_ipod_memory_user_data);
   else
