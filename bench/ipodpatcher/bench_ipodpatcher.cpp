@@ -3,12 +3,12 @@
 // the same synchronisation (the output flushed to the medium), measured in
 // the same run. The tool's write also reads the partition back and compares.
 // Usage: bench_ipodpatcher [megabytes]   (best of nine runs each)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "../common/command_timing.h"
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -17,16 +17,6 @@ using namespace tarnwick::sample;
 namespace {
 
 constexpr uint32_t kFirmwareStart = 63;   // sectors of 512 bytes
-
-double seconds(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count();
-}
 
 void putWord(std::vector<unsigned char>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
@@ -73,10 +63,10 @@ int main(int argc, char* argv[]) {
     // Alternate the two so that both see the same state of the caches.
     double best[4] = {1e9, 1e9, 1e9, 1e9};
     for (int round = 0; round < 9; ++round) {
-        best[0] = std::min(best[0], seconds(ddRead));
-        best[1] = std::min(best[1], seconds(toolRead));
-        best[2] = std::min(best[2], seconds(ddWrite));
-        best[3] = std::min(best[3], seconds(toolWrite));
+        best[0] = std::min(best[0], bench::commandSeconds(ddRead));
+        best[1] = std::min(best[1], bench::commandSeconds(toolRead));
+        best[2] = std::min(best[2], bench::commandSeconds(ddWrite));
+        best[3] = std::min(best[3], bench::commandSeconds(toolWrite));
     }
     std::printf("firmware partition:      %zu MB\n", megabytes);
     std::printf("read   dd (reference):   %.3f s\n", best[0]);

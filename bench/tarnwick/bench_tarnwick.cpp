@@ -1,12 +1,12 @@
 // Extracts and builds an 80 MB firmware image with tarnwick and compares the
 // time with `cat` copying the same bytes, measured in the same run.
 // Usage: bench_tarnwick [megabytes]   (best of three runs each)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "../common/command_timing.h"
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -14,19 +14,7 @@ using namespace tarnwick::sample;
 
 namespace {
 
-double bestSeconds(const std::string& command) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-            std::exit(1);
-        }
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
+double bestSeconds(const std::string& command) { return bench::bestCommandSeconds(command, 3); }
 
 }  // namespace
 

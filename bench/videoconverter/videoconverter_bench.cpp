@@ -2,32 +2,17 @@
 // directly with the same codec settings, in the same run, and prints the
 // ratio: the wrapper must cost nothing beyond ffmpeg's own work.
 // Usage: videoconverter_bench [seconds of video]   (best of two runs each)
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "../common/command_timing.h"
 #include "profiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-double bestSeconds(const std::string& command, int runs) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "failed: %s\n", command.c_str());
-      std::exit(1);
-    }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
 
 // A shell word: single quotes, with each single quote inside closed, escaped
 // and reopened.
@@ -47,7 +32,7 @@ int main(int argc, char* argv[]) {
   fs::create_directories(dir / "out");
 
   std::printf("making a %d-second 640x480 video with sound\n", seconds);
-  bestSeconds("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=" +
+  bench::bestCommandSeconds("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=640x480:rate=25:duration=" +
                   std::to_string(seconds) + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
                   std::to_string(seconds) + " -c:v mpeg4 -q:v 3 -c:a libmp3lame -ac 2 " + quote(source),
               1);
@@ -60,8 +45,8 @@ int main(int argc, char* argv[]) {
   const std::string wrapped = quote(CONVERTER_PATH) + " -3 -m " + quote("-i" + source) + " " +
                               quote("-o" + (dir / "out").string() + "/") + " > /dev/null";
 
-  const double ffmpegTime = bestSeconds(direct, 2);
-  const double converterTime = bestSeconds(wrapped, 2);
+  const double ffmpegTime = bench::bestCommandSeconds(direct, 2);
+  const double converterTime = bench::bestCommandSeconds(wrapped, 2);
   std::printf("ffmpeg directly:   %.2f s\n", ffmpegTime);
   std::printf("WinAVIMp4cmd.exe:  %.2f s\n", converterTime);
   std::printf("ratio converter/ffmpeg: %.3f (goal <= 1.1)\n", converterTime / ffmpegTime);
