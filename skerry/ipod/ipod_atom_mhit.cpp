@@ -345,28 +345,12 @@ void ipod_atom_mhit_set_attribute(ipod_atom track, int attribute, uint32_t value
 // library's conversions do) in the string, grown to fit; the string stays
 // empty when it cannot grow.
 static ipod_string view_to_utf8(const ipod_atom_mhit_text_view &view, ipod_string s) {
-  auto unit = [&](uint32_t k) { return view.units ? view.units[k] : ipod_le16(view.le_bytes + 2 * k); };
   size_t n = 0;
-  for (uint32_t k = 0; k < view.count; k++) {
-    uint16_t u = unit(k);
-    n += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-  }
+  for (uint32_t k = 0; k < view.count; k++) n += ipod_utf8_unit_length(ipod_atom_mhit_text_unit(&view, k));
   unsigned char *d = static_cast<unsigned char *>(ipod_memory_realloc(s, n + 1));
   if (!d) return s;
   size_t w = 0;
-  for (uint32_t k = 0; k < view.count; k++) {
-    uint16_t u = unit(k);
-    if (u < 0x80) {
-      d[w++] = (unsigned char)u;
-    } else if (u < 0x800) {
-      d[w++] = (unsigned char)(0xC0 | (u >> 6));
-      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
-    } else {
-      d[w++] = (unsigned char)(0xE0 | (u >> 12));
-      d[w++] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
-      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
-    }
-  }
+  for (uint32_t k = 0; k < view.count; k++) w += ipod_utf8_put_unit(d + w, ipod_atom_mhit_text_unit(&view, k));
   d[w] = 0;
   return reinterpret_cast<ipod_string>(d);
 }

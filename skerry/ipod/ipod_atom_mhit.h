@@ -45,6 +45,11 @@ typedef struct ipod_atom_mhit_text_view {
   uint32_t count;
 } ipod_atom_mhit_text_view;
 
+/* The k-th unit of a text view. */
+static inline uint16_t ipod_atom_mhit_text_unit(const ipod_atom_mhit_text_view *view, uint32_t k) {
+  return view->units ? view->units[k] : (uint16_t)(view->le_bytes[2 * k] | view->le_bytes[2 * k + 1] << 8);
+}
+
 ipod_atom ipod_atom_new_mhit(void);
 /* Makes the blocks that changes of the track need (its own fields, its list
    of data objects), so that a new track exists whole or not at all when

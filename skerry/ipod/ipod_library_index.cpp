@@ -59,7 +59,7 @@ bool add_text(field_texts *t, uint32_t track, const ipod_atom_mhit_text_view &vi
   }
   unsigned char *at = t->block + t->used;
   for (uint32_t i = 0; i < view.count; i++) {
-    uint16_t u = view.units ? view.units[i] : (uint16_t)(view.le_bytes[2 * i] | view.le_bytes[2 * i + 1] << 8);
+    uint16_t u = ipod_atom_mhit_text_unit(&view, i);
     at[2 * i] = (unsigned char)(u >> 8);
     at[2 * i + 1] = (unsigned char)u;
   }
@@ -181,17 +181,13 @@ ipod_atom_mhit_text_view text_of(ipod_atom track, uint32_t type) {
   return found ? view : ipod_atom_mhit_text_view{missing_text, nullptr, 5};
 }
 
-uint16_t unit_of(const ipod_atom_mhit_text_view &v, uint32_t i) {
-  return v.units ? v.units[i] : (uint16_t)(v.le_bytes[2 * i] | v.le_bytes[2 * i + 1] << 8);
-}
-
 // The index's order: ordinal UTF-16 (a shorter text before a longer one it
 // begins), equal texts in track order.
 bool comes_before(const ipod_atom_mhit_text_view &a, uint32_t position_a, const ipod_atom_mhit_text_view &b,
                   uint32_t position_b) {
   uint32_t common = a.count < b.count ? a.count : b.count;
   for (uint32_t i = 0; i < common; i++) {
-    uint16_t x = unit_of(a, i), y = unit_of(b, i);
+    uint16_t x = ipod_atom_mhit_text_unit(&a, i), y = ipod_atom_mhit_text_unit(&b, i);
     if (x != y) return x < y;
   }
   if (a.count != b.count) return a.count < b.count;

@@ -9,15 +9,11 @@
 
 namespace {
 
-uint16_t unit_at(const ipod_atom_mhit_text_view &view, uint32_t k) {
-  return view.units ? view.units[k] : ipod_le16(view.le_bytes + 2 * k);
-}
-
 bool ends_with(const ipod_atom_mhit_text_view &view, uint32_t from, const char *ascii) {
   uint32_t n = (uint32_t)strlen(ascii);
   if (view.count - from != n) return false;
   for (uint32_t k = 0; k < n; k++)
-    if (unit_at(view, from + k) != (unsigned char)ascii[k]) return false;
+    if (ipod_atom_mhit_text_unit(&view, from + k) != (unsigned char)ascii[k]) return false;
   return true;
 }
 
@@ -25,7 +21,7 @@ bool ends_with(const ipod_atom_mhit_text_view &view, uint32_t from, const char *
 uint32_t file_type_of(const ipod_atom_mhit_text_view &location) {
   uint32_t dot = location.count;
   for (uint32_t k = 0; k < location.count; k++)
-    if (unit_at(location, k) == '.') dot = k;
+    if (ipod_atom_mhit_text_unit(&location, k) == '.') dot = k;
   if (dot == location.count) return 1;
   if (ends_with(location, dot, ".wav")) return 3;
   if (ends_with(location, dot, ".m4a") || ends_with(location, dot, ".aac")) return 2;
@@ -66,7 +62,7 @@ void ipod_write_shuffle_database(ipod_t ipod, ipod_io_t io) {
     unsigned char field[522] = {0};
     uint32_t n = location.count < 261 ? location.count : 261;
     for (uint32_t k = 0; k < n; k++) {
-      uint16_t unit = unit_at(location, k);
+      uint16_t unit = ipod_atom_mhit_text_unit(&location, k);
       if (unit == ':') unit = '/';
       field[2 * k] = (unsigned char)unit;
       field[2 * k + 1] = (unsigned char)(unit >> 8);

@@ -109,7 +109,7 @@ void ipod_string_report(void) {
 size_t ipod_string_utf16_to_utf8_length(const uint16_t *units, size_t count) {
   if (!units) return 0;
   size_t n = 0;
-  for (size_t i = 0; i < count; i++) n += units[i] < 0x80 ? 1 : units[i] < 0x800 ? 2 : 3;
+  for (size_t i = 0; i < count; i++) n += ipod_utf8_unit_length(units[i]);
   return n;
 }
 
@@ -118,19 +118,9 @@ size_t ipod_string_utf16_to_utf8(const uint16_t *units, size_t count, char *dest
   unsigned char *d = reinterpret_cast<unsigned char *>(destination);
   size_t w = 0;
   for (size_t i = 0; i < count; i++) {
-    uint16_t u = units[i];
-    size_t need = u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
-    if (w + need > room) return w;  // the unit does not fit: stop, no terminator room left
-    if (need == 1) {
-      d[w++] = (unsigned char)u;
-    } else if (need == 2) {
-      d[w++] = (unsigned char)(0xC0 | (u >> 6));
-      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
-    } else {
-      d[w++] = (unsigned char)(0xE0 | (u >> 12));
-      d[w++] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
-      d[w++] = (unsigned char)(0x80 | (u & 0x3F));
-    }
+    // A unit that does not fit stops the conversion, with no room for the terminator.
+    if (w + ipod_utf8_unit_length(units[i]) > room) return w;
+    w += ipod_utf8_put_unit(d + w, units[i]);
   }
   if (w < room) d[w] = 0;
   return w;

@@ -26,6 +26,26 @@ ipod_string ipod_string_append(ipod_string s, const char *text);
 void ipod_string_replace_char(ipod_string s, char from, char to);
 void ipod_string_report(void);
 
+/* UTF-16 units are converted one by one (a surrogate pair becomes two
+   three-byte sequences): the UTF-8 length of a unit, and its bytes written
+   at d (that many). */
+static inline size_t ipod_utf8_unit_length(uint16_t u) { return u < 0x80 ? 1 : u < 0x800 ? 2 : 3; }
+static inline size_t ipod_utf8_put_unit(unsigned char *d, uint16_t u) {
+  if (u < 0x80) {
+    d[0] = (unsigned char)u;
+    return 1;
+  }
+  if (u < 0x800) {
+    d[0] = (unsigned char)(0xC0 | (u >> 6));
+    d[1] = (unsigned char)(0x80 | (u & 0x3F));
+    return 2;
+  }
+  d[0] = (unsigned char)(0xE0 | (u >> 12));
+  d[1] = (unsigned char)(0x80 | ((u >> 6) & 0x3F));
+  d[2] = (unsigned char)(0x80 | (u & 0x3F));
+  return 3;
+}
+
 size_t ipod_string_utf16_to_utf8_length(const uint16_t *units, size_t count);
 size_t ipod_string_utf16_to_utf8(const uint16_t *units, size_t count, char *destination, size_t room);
 size_t ipod_string_utf8_to_utf16_length(const char *text);
