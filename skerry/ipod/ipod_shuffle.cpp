@@ -1,6 +1,5 @@
 // The iTunesSD shuffle database: an 18-byte header and one 558-byte entry
 // per track, numbers as 3-byte big-endian values.
-#include "ipod_atom_kind.h"
 #include "ipod_atom_mhbd.h"
 #include "ipod_atom_mhit.h"
 #include "ipod_internal.h"
