@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../common/command_timing.h"
+#include "sample_disk.h"
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -18,26 +19,15 @@ namespace {
 
 constexpr uint32_t kFirmwareStart = 63;   // sectors of 512 bytes
 
-void putWord(std::vector<unsigned char>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 // An MBR disk image whose firmware partition holds a firmware filling it.
 void makeDiskImage(const std::string& path, uint32_t partitionSectors) {
-    const uint32_t musicSectors = 2048;
-    std::vector<unsigned char> disk(size_t(kFirmwareStart + partitionSectors + musicSectors) * 512);
-    putWord(disk, 446 + 8, kFirmwareStart);
-    putWord(disk, 446 + 12, partitionSectors);
-    disk[462 + 4] = 0x0B;
-    putWord(disk, 462 + 8, kFirmwareStart + partitionSectors);
-    putWord(disk, 462 + 12, musicSectors);
-    disk[510] = 0x55;
-    disk[511] = 0xAA;
+    DiskLayout layout;
+    layout.firmwareStart = kFirmwareStart;
+    layout.firmwareSectors = partitionSectors;
+    layout.musicSectors = 2048;
     SampleImage os;
     os.bytes = patternBytes(size_t(partitionSectors) * 512 - 0x4600, 1);
-    const auto firmware = makeFirmware(3, {os});
-    std::copy(firmware.begin(), firmware.end(), disk.begin() + kFirmwareStart * 512);
-    writeFile(path, disk);
+    writeFile(path, makeDisk(layout, makeFirmware(3, {os})));
 }
 
 }  // namespace

@@ -5,35 +5,6 @@
 namespace fs = std::filesystem;
 using namespace tarnwick::sample;
 
-namespace {
-
-void putWord(Bytes& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-}  // namespace
-
-Bytes makeMbr(const DiskLayout& layout) {
-    Bytes mbr(512);
-    mbr[446 + 4] = layout.firmwareType;
-    putWord(mbr, 446 + 8, layout.firmwareStart);
-    putWord(mbr, 446 + 12, layout.firmwareSectors);
-    mbr[462 + 4] = layout.musicType;
-    putWord(mbr, 462 + 8, layout.firmwareStart + layout.firmwareSectors);
-    putWord(mbr, 462 + 12, layout.musicSectors);
-    mbr[510] = 0x55;
-    mbr[511] = 0xAA;
-    return mbr;
-}
-
-Bytes makeDisk(const DiskLayout& layout, const Bytes& firmware) {
-    Bytes disk = patternBytes(layout.diskSize(), 99);
-    const Bytes mbr = makeMbr(layout);
-    std::copy(mbr.begin(), mbr.end(), disk.begin());
-    std::copy(firmware.begin(), firmware.end(), disk.begin() + long(layout.firmwareOffset()));
-    return disk;
-}
-
 Bytes partitionOf(const Bytes& disk, const DiskLayout& layout) {
     const auto start = disk.begin() + long(layout.firmwareOffset());
     return Bytes(start, start + long(layout.firmwareSize()));

@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "sample_disk.h"
 
 using Bytes = std::vector<unsigned char>;
 
-struct DiskLayout {
-    unsigned sectorSize = 512;
-    uint32_t firmwareStart = 63;      // in sectors
-    uint32_t firmwareSectors = 2048;
-    uint32_t musicSectors = 64;
-    uint8_t firmwareType = 0;
-    uint8_t musicType = 0x0B;
-
-    uint64_t firmwareOffset() const { return uint64_t(firmwareStart) * sectorSize; }
-    uint64_t firmwareSize() const { return uint64_t(firmwareSectors) * sectorSize; }
-    uint64_t diskSize() const { return firmwareOffset() + firmwareSize() + uint64_t(musicSectors) * sectorSize; }
-};
-
-// The 512-byte MBR of a layout.
-Bytes makeMbr(const DiskLayout& layout);
-
-// A disk image: the MBR, filler bytes between the MBR and the partition and
-// in the music partition, and `firmware` at the start of a firmware
-// partition whose remaining bytes are filler too.
-Bytes makeDisk(const DiskLayout& layout, const Bytes& firmware);
+using tarnwick::sample::DiskLayout;
+using tarnwick::sample::makeDisk;
+using tarnwick::sample::makeMbr;
 
 // The firmware partition's bytes of a disk image, and everything else.
 Bytes partitionOf(const Bytes& disk, const DiskLayout& layout);

@@ -9,6 +9,7 @@
 #include "bootloader/install_loader.h"
 #include "bootloader/partition_images.h"
 #include "bootloader_fixture.h"
+#include "sample_disk.h"
 #include "sample_firmware.h"
 #include "shell/app_state.h"
 
@@ -23,30 +24,11 @@ using platform::MsgAnswer;
 
 // An iPod disk: MBR, the firmware partition (vendor firmware, then filler)
 // and a small music partition.
-constexpr uint32_t kFirmwareStart = 63, kFirmwareSectors = 2048, kMusicSectors = 64;
-constexpr size_t kPartitionOffset = size_t(kFirmwareStart) * 512, kPartitionSize = size_t(kFirmwareSectors) * 512;
-
-void putWord(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-Bytes makeDisk(const Bytes& firmware) {
-  Bytes disk = patternBytes(kPartitionOffset + kPartitionSize + size_t(kMusicSectors) * 512, 99);
-  std::fill(disk.begin(), disk.begin() + 512, 0);
-  disk[446 + 4] = 0;  // the firmware partition's type
-  putWord(disk, 446 + 8, kFirmwareStart);
-  putWord(disk, 446 + 12, kFirmwareSectors);
-  disk[462 + 4] = 0x0B;
-  putWord(disk, 462 + 8, kFirmwareStart + kFirmwareSectors);
-  putWord(disk, 462 + 12, kMusicSectors);
-  disk[510] = 0x55;
-  disk[511] = 0xAA;
-  std::copy(firmware.begin(), firmware.end(), disk.begin() + long(kPartitionOffset));
-  return disk;
-}
+const tarnwick::sample::DiskLayout kDisk;
 
 Bytes partitionOf(const Bytes& disk) {
-  return Bytes(disk.begin() + long(kPartitionOffset), disk.begin() + long(kPartitionOffset + kPartitionSize));
+  const auto start = disk.begin() + long(kDisk.firmwareOffset());
+  return Bytes(start, start + long(kDisk.firmwareSize()));
 }
 
 class WorkflowsOnDiskTest : public BootloaderTest {
@@ -59,7 +41,7 @@ class WorkflowsOnDiskTest : public BootloaderTest {
     tarnwick::sample::SampleImage os{"!ATA", 0x6F736F73, 0x10000000, 0, 0x00010900, patternBytes(60000, 1)};
     tarnwick::sample::SampleImage updater{"!ATA", 0x646E6C66, 0x10000000, 0, 0x00010900, patternBytes(9000, 2)};
     firmware = tarnwick::sample::makeFirmware(3, {os, updater});
-    original = makeDisk(firmware);
+    original = tarnwick::sample::makeDisk(kDisk, firmware);
     writeFile(host("disk.img"), original);
     writeFile(host("firmware.bin"), firmware);
     folder.write("ipod.fixture",
