@@ -242,6 +242,12 @@ uint32_t ipod_library_index_text_type(uint32_t sort_field) {
   }
 }
 
+int ipod_library_index_sorts_by(uint32_t text_type) {
+  for (uint32_t field : standard_fields)
+    if (ipod_library_index_text_type(field) == text_type) return 1;
+  return 0;
+}
+
 // Whether the positions name every one of n tracks once.
 static bool names_every_track_once(const uint32_t *positions, uint32_t n) {
   unsigned char *seen = static_cast<unsigned char *>(ipod_memory_alloc((size_t)n / 8 + 1));

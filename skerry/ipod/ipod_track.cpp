@@ -5,6 +5,7 @@
 #include "ipod_atom_mhbd.h"
 #include "ipod_atom_mhit.h"
 #include "ipod_internal.h"
+#include "ipod_library_index.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -127,11 +128,8 @@ static void note_changed_text(ipod_track_t track, int tag) {
   ipod_t ipod = track->ipod;
   if (tag < 0 || tag >= 32) return;
   ipod->changed_text_types |= 1u << tag;
-  bool sorted_by = tag == IPOD_TITLE || tag == IPOD_ALBUM || tag == IPOD_ARTIST || tag == IPOD_GENRE ||
-                   tag == IPOD_COMPOSER;
   uint32_t &count = ipod->changed_track_count;
-  if (!sorted_by) return;
-  if (count > IPOD_FEW_CHANGED_TRACKS) return;
+  if (!ipod_library_index_sorts_by((uint32_t)tag) || count > IPOD_FEW_CHANGED_TRACKS) return;
   for (uint32_t i = 0; i < count; i++)
     if (ipod->changed_tracks[i] == track->track) return;
   if (count < IPOD_FEW_CHANGED_TRACKS) ipod->changed_tracks[count] = track->track;
