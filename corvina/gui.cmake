@@ -19,21 +19,21 @@ add_library(corvina_gui STATIC
   music/qt_music_page.cpp music/qt_music_page.h
   music/qt_song_list.cpp
   music/song_info_panel.cpp music/song_info_panel.h
-  shell/frm_main.cpp shell/frm_main.h
-  shell/frm_main_actions.cpp
-  shell/frm_main_bootloader_page.cpp
-  shell/frm_main_columns.cpp
-  shell/frm_main_language.cpp
-  shell/frm_main_layout.cpp
-  shell/frm_main_other_pages.cpp
-  shell/frm_main_plugins.cpp
-  shell/frm_main_window.cpp
-  shell/main_menu.cpp shell/main_menu.h
-  shell/page_widgets.cpp shell/page_widgets.h
+  window/frm_main.cpp window/frm_main.h
+  window/frm_main_actions.cpp
+  window/frm_main_bootloader_page.cpp
+  window/frm_main_columns.cpp
+  window/frm_main_language.cpp
+  window/frm_main_layout.cpp
+  window/frm_main_other_pages.cpp
+  window/frm_main_plugins.cpp
+  window/frm_main_window.cpp
+  window/main_menu.cpp window/main_menu.h
+  window/page_widgets.cpp window/page_widgets.h
   app/snapshots.cpp
   bootloader/loader_list.cpp bootloader/loader_list.h
   bootloader/qt_bootloader_view.cpp
-  shell/frm_main_bootloader_actions.cpp
+  window/frm_main_bootloader_actions.cpp
   video/video_page.cpp video/video_page.h)
 target_link_libraries(corvina_gui PUBLIC corvina_core corvina_pluginhost corvina_music Qt6::Widgets Qt6::Multimedia)
 

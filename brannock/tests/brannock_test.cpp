@@ -22,7 +22,7 @@
 #include "platform/batch/batch_interpreter.h"
 #include "pluginhost/plugin_host.h"
 #include "rar_builder.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 #include "testing/test_clock.h"
 #include "ui_fixture.h"
 

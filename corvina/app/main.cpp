@@ -13,7 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/qt_media_player.h"
 #include "platform/qt_platform.h"
-#include "shell/frm_main.h"
+#include "window/frm_main.h"
 
 namespace {
 

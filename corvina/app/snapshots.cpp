@@ -9,7 +9,7 @@
 #include "loaderconfig/color_box.h"
 #include "loaderconfig/loader_config_page.h"
 #include "loaderconfig/loader_setup.h"
-#include "shell/frm_main.h"
+#include "window/frm_main.h"
 
 namespace corvina {
 

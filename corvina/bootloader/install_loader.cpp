@@ -8,9 +8,9 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/file_system.h"
-#include "shell/file_helpers.h"
-#include "shell/language.h"
-#include "shell/message_box.h"
+#include "program/file_helpers.h"
+#include "program/language.h"
+#include "program/message_box.h"
 
 namespace corvina::bootloader {
 namespace {

@@ -1,7 +1,7 @@
 #include "kill_bootpartition.h"
 
 #include "bootloader/tool_waits.h"
-#include "shell/file_helpers.h"
+#include "program/file_helpers.h"
 
 namespace corvina::bootloader {
 

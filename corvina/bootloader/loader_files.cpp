@@ -3,7 +3,7 @@
 #include <array>
 
 #include "platform/app_folder.h"
-#include "shell/file_helpers.h"
+#include "program/file_helpers.h"
 
 namespace corvina::bootloader {
 

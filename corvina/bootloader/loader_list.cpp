@@ -8,7 +8,7 @@
 #include <QPixmap>
 
 #include "bootloader/loader_files.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 
 namespace corvina::bootloader {
 namespace {

@@ -10,10 +10,10 @@
 #include "platform/app_folder.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
-#include "shell/app_state.h"
-#include "shell/file_helpers.h"
-#include "shell/language.h"
-#include "shell/message_box.h"
+#include "program/app_state.h"
+#include "program/file_helpers.h"
+#include "program/language.h"
+#include "program/message_box.h"
 
 namespace corvina::bootloader {
 namespace {

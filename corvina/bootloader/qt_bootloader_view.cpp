@@ -6,7 +6,7 @@
 
 #include "controls/status_bar.h"
 #include "controls/xp_progress_bar.h"
-#include "shell/frm_main.h"
+#include "window/frm_main.h"
 
 namespace corvina::bootloader {
 namespace {

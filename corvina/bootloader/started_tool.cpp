@@ -1,6 +1,6 @@
 #include "started_tool.h"
 
-#include "shell/gshell.h"
+#include "program/gshell.h"
 
 namespace corvina::bootloader {
 

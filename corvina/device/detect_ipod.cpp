@@ -5,7 +5,7 @@
 #include "platform/drives.h"
 #include "platform/events.h"
 #include "platform/file_system.h"
-#include "shell/message_box.h"
+#include "program/message_box.h"
 
 namespace corvina {
 namespace {

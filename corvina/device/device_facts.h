@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 

@@ -16,7 +16,7 @@
 #include "device/wmi_queries.h"
 #include "platform/events.h"
 #include "platform/file_system.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 namespace {

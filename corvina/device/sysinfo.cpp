@@ -6,8 +6,8 @@
 
 #include "platform/events.h"
 #include "platform/file_system.h"
-#include "shell/app_state.h"
-#include "shell/message_box.h"
+#include "program/app_state.h"
+#include "program/message_box.h"
 
 namespace corvina {
 namespace {

@@ -14,7 +14,7 @@
 #include "loaderconfig/color_box_parts.h"
 #include "loaderconfig/loader_editor.h"
 #include "loaderconfig/number_text.h"
-#include "shell/message_box.h"
+#include "program/message_box.h"
 
 namespace corvina {
 namespace {

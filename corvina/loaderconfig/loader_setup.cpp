@@ -5,8 +5,8 @@
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "shell/app_state.h"
-#include "shell/message_box.h"
+#include "program/app_state.h"
+#include "program/message_box.h"
 
 namespace corvina::LoaderSetup {
 namespace {

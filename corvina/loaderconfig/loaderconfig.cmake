@@ -13,6 +13,6 @@ add_executable(corvina_loaderconfig_tests
   loaderconfig/tests/loader_editor_test.cpp
   loaderconfig/tests/loader_setup_test.cpp
   loaderconfig/tests/preview_model_test.cpp
-  shell/tests/check_commands_test.cpp)
+  program/tests/check_commands_test.cpp)
 target_link_libraries(corvina_loaderconfig_tests PRIVATE corvina_testing GTest::gtest_main)
 gtest_discover_tests(corvina_loaderconfig_tests TEST_PREFIX "corvina.")

@@ -3,7 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/file_system.h"
-#include "shell/file_helpers.h"
+#include "program/file_helpers.h"
 
 namespace corvina::music {
 namespace {

@@ -1,6 +1,6 @@
 #include "music_window.h"
 
-#include "shell/language.h"
+#include "program/language.h"
 
 namespace corvina::music {
 

@@ -5,7 +5,7 @@
 #include "platform/file_system.h"
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/start_script.h"
-#include "shell/message_box.h"
+#include "program/message_box.h"
 
 namespace corvina {
 

@@ -8,8 +8,8 @@
 
 #include "automation/class_registry.h"
 #include "platform/events.h"
-#include "shell/file_helpers.h"
-#include "shell/message_box.h"
+#include "program/file_helpers.h"
+#include "program/message_box.h"
 
 namespace corvina {
 namespace {

@@ -19,9 +19,9 @@
 #include "controls/tab_menu.h"
 #include "controls/theme.h"
 #include "controls/xp_progress_bar.h"
-#include "shell/gshell.h"
-#include "shell/language.h"
-#include "shell/main_menu.h"
+#include "program/gshell.h"
+#include "program/language.h"
+#include "window/main_menu.h"
 #include "ui_fixture.h"
 
 namespace corvina::testing {

@@ -13,7 +13,7 @@
 #include "controls/status_bar.h"
 #include "music/qt_music_page.h"
 #include "music/song_info_panel.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 #include "testing/fake_media_player.h"
 #include "testing/test_clock.h"
 #include "ui_fixture.h"

@@ -7,9 +7,9 @@
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "shell/file_helpers.h"
-#include "shell/gshell.h"
-#include "shell/message_box.h"
+#include "program/file_helpers.h"
+#include "program/gshell.h"
+#include "program/message_box.h"
 #include "videoconverter/output_naming.h"
 
 namespace corvina::video {

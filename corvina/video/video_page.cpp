@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "controls/xp_progress_bar.h"
-#include "shell/frm_main.h"
+#include "window/frm_main.h"
 
 namespace corvina::video {
 

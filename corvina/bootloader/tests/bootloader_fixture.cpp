@@ -6,7 +6,7 @@
 #include "platform/app_folder.h"
 #include "platform/drives.h"
 #include "platform/shell_execute.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina::testing {
 

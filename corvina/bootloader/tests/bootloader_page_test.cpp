@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "controls/status_bar.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 #include "../../tests/ui_fixture.h"
 
 namespace corvina::testing {

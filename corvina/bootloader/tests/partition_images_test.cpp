@@ -2,8 +2,8 @@
 
 #include "bootloader/partition_images.h"
 #include "bootloader_fixture.h"
-#include "shell/app_state.h"
-#include "shell/file_helpers.h"
+#include "program/app_state.h"
+#include "program/file_helpers.h"
 
 namespace corvina::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include "bootloader_fixture.h"
 #include "sample_disk.h"
 #include "sample_firmware.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/drives.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 #include "testing/program_end.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"

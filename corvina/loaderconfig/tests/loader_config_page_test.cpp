@@ -18,7 +18,7 @@
 #include "loaderconfig/loader_config_page.h"
 #include "loaderconfig/loader_preview.h"
 #include "loaderconfig/loader_setup.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 #include "tests/ui_fixture.h"
 
 namespace corvina::testing {

@@ -13,7 +13,7 @@
 #include "loaderconfig/loader_entry.h"
 #include "loaderconfig/loader_setup.h"
 #include "platform/drives.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 #include "testing/program_end.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/test_clock.h"

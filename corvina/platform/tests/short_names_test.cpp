@@ -7,7 +7,7 @@
 
 #include "platform/drives.h"
 #include "platform/file_system.h"
-#include "shell/file_helpers.h"
+#include "program/file_helpers.h"
 #include "testing/temp_folder.h"
 
 using namespace corvina::platform;

@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/drives.h"
 #include "platform/events.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 extern "C" {
 

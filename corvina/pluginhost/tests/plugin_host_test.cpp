@@ -10,8 +10,8 @@
 
 #include "automation/class_registry.h"
 #include "pluginhost/plugin_host.h"
-#include "shell/file_helpers.h"
-#include "shell/main_menu.h"
+#include "program/file_helpers.h"
+#include "window/main_menu.h"
 #include "ui_fixture.h"
 
 namespace corvina::testing {

@@ -1,4 +1,4 @@
-#include "shell/check_commands.h"
+#include "program/check_commands.h"
 
 #include <gtest/gtest.h>
 

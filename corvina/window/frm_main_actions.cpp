@@ -5,8 +5,8 @@
 #include "device/device_properties.h"
 #include "loaderconfig/loader_config_page.h"
 #include "platform/app_folder.h"
-#include "shell/check_commands.h"
-#include "shell/gshell.h"
+#include "program/check_commands.h"
+#include "program/gshell.h"
 
 namespace corvina {
 

@@ -11,8 +11,8 @@
 #include "pluginhost/packages.h"
 #include "pluginhost/plugin_host.h"
 #include "pluginhost/special_options.h"
-#include "shell/app_state.h"
-#include "shell/main_menu.h"
+#include "program/app_state.h"
+#include "window/main_menu.h"
 
 namespace corvina {
 

@@ -20,9 +20,9 @@
 #include "music/qt_music_page.h"
 #include "platform/events.h"
 #include "pluginhost/special_options.h"
-#include "shell/app_state.h"
-#include "shell/language.h"
-#include "shell/main_menu.h"
+#include "program/app_state.h"
+#include "program/language.h"
+#include "window/main_menu.h"
 #include "video/video_page.h"
 
 namespace corvina {

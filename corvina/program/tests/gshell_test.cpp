@@ -1,4 +1,4 @@
-#include "shell/gshell.h"
+#include "program/gshell.h"
 
 #include <gtest/gtest.h>
 

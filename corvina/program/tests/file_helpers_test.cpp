@@ -1,4 +1,4 @@
-#include "shell/file_helpers.h"
+#include "program/file_helpers.h"
 
 #include <gtest/gtest.h>
 

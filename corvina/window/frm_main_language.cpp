@@ -7,7 +7,7 @@
 
 #include "controls/tab_button2.h"
 #include "frm_main.h"
-#include "shell/language.h"
+#include "program/language.h"
 
 namespace corvina {
 namespace {

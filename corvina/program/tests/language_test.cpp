@@ -1,8 +1,8 @@
-#include "shell/language.h"
+#include "program/language.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 using namespace corvina;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 namespace {

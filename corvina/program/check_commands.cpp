@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/message_box.h"
+#include "program/message_box.h"
 
 namespace corvina {
 

@@ -16,7 +16,7 @@
 #include "controls/xp_progress_bar.h"
 #include "frm_main.h"
 #include "page_widgets.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 namespace {

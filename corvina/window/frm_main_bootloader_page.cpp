@@ -14,7 +14,7 @@
 #include "frm_main.h"
 #include "loaderconfig/loader_config_page.h"
 #include "loaderconfig/loader_preview.h"
-#include "shell/main_menu.h"
+#include "window/main_menu.h"
 #include "page_widgets.h"
 
 namespace corvina {

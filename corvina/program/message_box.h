@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/dialogs.h"
-#include "shell/app_state.h"
+#include "program/app_state.h"
 
 namespace corvina {
 
