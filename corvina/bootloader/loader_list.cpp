@@ -8,7 +8,6 @@
 #include <QPixmap>
 
 #include "bootloader/loader_files.h"
-#include "window/main_menu.h"
 
 namespace corvina::bootloader {
 namespace {
@@ -62,14 +61,15 @@ QPixmap drawChip(const PictureStyle& style) {
 
 QIcon loaderIcon(int picture) { return QIcon(drawChip(styleOf(picture))); }
 
-void getLoaderFiles(QListWidget* list, MainMenu* menu, const std::function<void(const std::string&)>& onMenuEntry) {
+void getLoaderFiles(QListWidget* list, QMenu* menu, QList<QAction*>& entries,
+                    const std::function<void(const std::string&)>& onMenuEntry) {
   for (const std::string& name : loaderFileNames()) {
     QString caption = QString::fromStdString(name);
     auto* item = new QListWidgetItem(caption, list);
-    QAction* entry = menu->mnuBootloader->addAction(caption);
+    QAction* entry = menu->addAction(caption);
     entry->setObjectName("addBoot");
     entry->setVisible(true);
-    menu->addBoot << entry;
+    entries << entry;
     QObject::connect(entry, &QAction::triggered, list, [onMenuEntry, name] { onMenuEntry(name); });
     item->setIcon(loaderIcon(loaderPicture(name)));
   }

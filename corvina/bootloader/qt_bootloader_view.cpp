@@ -6,7 +6,6 @@
 
 #include "controls/status_bar.h"
 #include "controls/xp_progress_bar.h"
-#include "window/frm_main.h"
 
 namespace corvina::bootloader {
 namespace {
@@ -40,7 +39,7 @@ class StandardBar : public ProgressView {
 
 class MainWindowView : public BootloaderView {
  public:
-  explicit MainWindowView(FrmMain& window)
+  explicit MainWindowView(const MainWindowControls& window)
       : window_(window), bar1_(window.ProgressBar1), bar2_(window.ProgressBar2) {}
   void setStatus(const std::string& text) override { window_.setStatus(QString::fromStdString(text)); }
   void setStatusLine(const std::string& line) override {
@@ -48,17 +47,17 @@ class MainWindowView : public BootloaderView {
   }
   ProgressView& progressBar1() override { return bar1_; }
   ProgressView& progressBar2() override { return bar2_; }
-  platform::WindowHandle owner() const override { return &window_; }
+  platform::WindowHandle owner() const override { return window_.window; }
 
  private:
-  FrmMain& window_;
+  MainWindowControls window_;
   DrawnBar bar1_;
   StandardBar bar2_;
 };
 
 }  // namespace
 
-std::unique_ptr<BootloaderView> makeMainWindowView(FrmMain& window) {
+std::unique_ptr<BootloaderView> makeMainWindowView(const MainWindowControls& window) {
   return std::make_unique<MainWindowView>(window);
 }
 

@@ -2,16 +2,32 @@
 // its two progress bars.
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 #include "bootloader/bootloader_view.h"
 
-namespace corvina {
-class FrmMain;
-}
+class QProgressBar;
+class QWidget;
+
+namespace corvina::controls {
+class StatusBar;
+class XP_ProgressBar;
+}  // namespace corvina::controls
 
 namespace corvina::bootloader {
 
-std::unique_ptr<BootloaderView> makeMainWindowView(FrmMain& window);
+// The main window's parts the workflows drive, as the window made them.
+struct MainWindowControls {
+  QWidget* window;  // owner of the started tools' messages
+  controls::StatusBar* StatusBar1;
+  controls::XP_ProgressBar* ProgressBar1;
+  QProgressBar* ProgressBar2;
+  std::function<void(const QString&)> setStatus;  // the window's status convention
+};
+
+std::unique_ptr<BootloaderView> makeMainWindowView(const MainWindowControls& window);
 
 }  // namespace corvina::bootloader

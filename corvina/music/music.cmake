@@ -1,6 +1,6 @@
 # The music backup: tag and stream readers, the scan of the iPod's music
 # folders, sorting, export and playback. No Qt: tested in every build.
-add_library(corvina_music STATIC
+add_library(corvina_music OBJECT
   music/export_songs.cpp
   music/genres.cpp
   music/id3_text.cpp
@@ -11,9 +11,10 @@ add_library(corvina_music STATIC
   music/song_info.cpp
   music/song_list.cpp
   music/song_player.cpp
-  music/stream_info.cpp
-  platform/read_only_file.cpp)
-target_link_libraries(corvina_music PUBLIC corvina_core)
+  music/stream_info.cpp)
+corvina_room(corvina_music music)
+# Its own objects join whatever links it; the core's come from the core.
+target_link_libraries(corvina_music PUBLIC corvina_program $<LINK_ONLY:corvina_core>)
 
 # Prints what the tag and stream readers make of audio files.
 add_executable(corvina-taginfo music/taginfo_main.cpp)

@@ -1,12 +1,13 @@
 # The plug-in host: Qt side of the plug-ins (menu, package list, buttons),
 # package installation, the start script and the special options.
-add_library(corvina_pluginhost STATIC
+add_library(corvina_pluginhost OBJECT
   pluginhost/main_window_object.cpp pluginhost/main_window_object.h
   pluginhost/packages.cpp pluginhost/packages.h
   pluginhost/plugin_host.cpp pluginhost/plugin_host.h
   pluginhost/special_options.cpp pluginhost/special_options.h
   pluginhost/start_script.cpp pluginhost/start_script.h)
-target_link_libraries(corvina_pluginhost PUBLIC corvina_core corvina_automation Qt6::Widgets)
+corvina_room(corvina_pluginhost pluginhost)
+target_link_libraries(corvina_pluginhost PUBLIC corvina_program corvina_automation Qt6::Widgets)
 
 # One library, copied under several names by the tests: each name is a
 # different test plug-in.

@@ -6,11 +6,11 @@
 
 #include "platform/app_folder.h"
 #include "platform/clock.h"
+#include "platform/converter_output_naming.h"
 #include "platform/file_system.h"
 #include "program/file_helpers.h"
 #include "program/gshell.h"
 #include "program/message_box.h"
-#include "videoconverter/output_naming.h"
 
 namespace corvina::video {
 

@@ -7,18 +7,18 @@
 #include <climits>
 
 #include "controls/xp_progress_bar.h"
-#include "window/frm_main.h"
 
 namespace corvina::video {
 
-VideoPage::VideoPage(FrmMain& window) : QObject(&window), window_(window), conversion_(*this) {
+VideoPage::VideoPage(const VideoPageControls& window)
+    : QObject(window.window), window_(window), conversion_(*this) {
   fileSizeTimer_.setInterval(3000);
   QObject::connect(&fileSizeTimer_, &QTimer::timeout, this, [this] { conversion_.fileSizeTimer_Timer(); });
   QObject::connect(window_.Combo1, &QComboBox::activated, this,
                    [this](int index) { conversion_.Combo1_Click(window_.Combo1->itemText(index).toStdString()); });
-  QObject::connect(window_.Command12, &QPushButton::clicked, this, [this] { conversion_.Command12_Click(&window_); });
-  QObject::connect(window_.Command13, &QPushButton::clicked, this, [this] { conversion_.Command13_Click(&window_); });
-  QObject::connect(window_.Command14, &QPushButton::clicked, this, [this] { conversion_.Command14_Click(&window_); });
+  QObject::connect(window_.Command12, &QPushButton::clicked, this, [this] { conversion_.Command12_Click(window_.window); });
+  QObject::connect(window_.Command13, &QPushButton::clicked, this, [this] { conversion_.Command13_Click(window_.window); });
+  QObject::connect(window_.Command14, &QPushButton::clicked, this, [this] { conversion_.Command14_Click(window_.window); });
 }
 
 void VideoPage::setControlsEnabled(bool enabled) {

@@ -4,25 +4,40 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
+
+#include <functional>
 
 #include "video/video_conversion.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
-namespace corvina {
-class FrmMain;
+namespace corvina::controls {
+class XP_ProgressBar;
 }
 
 namespace corvina::video {
+
+// The controls of the frame and the window's parts it drives, as the main
+// window made them.
+struct VideoPageControls {
+  QWidget* window;  // the page's parent and the owner of its messages
+  QComboBox* Combo1;
+  QLineEdit *Text3, *Text4;
+  QPushButton *Command12, *Command13, *Command14;
+  controls::XP_ProgressBar* ProgressBar1;
+  std::function<void(const QString&)> setStatus;  // the window's status convention
+};
 
 class VideoPage : public QObject, public ConversionControls {
   Q_OBJECT
  public:
   // Connects the frame's buttons and list of the window.
-  explicit VideoPage(FrmMain& window);
+  explicit VideoPage(const VideoPageControls& window);
 
   VideoConversion& conversion() { return conversion_; }
   QTimer& fileSizeTimer() { return fileSizeTimer_; }
@@ -40,7 +55,7 @@ class VideoPage : public QObject, public ConversionControls {
   void setTimerEnabled(bool enabled) override;
 
  private:
-  FrmMain& window_;
+  VideoPageControls window_;
   VideoConversion conversion_;
   QTimer fileSizeTimer_;
   long long maximum_ = 0;

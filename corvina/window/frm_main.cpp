@@ -32,7 +32,11 @@ FrmMain::FrmMain(QWidget* parent) : QWidget(parent) {
   setWindowTitle(appTitle());
   mainMenu_ = new MainMenu(this);
   buildWindow();
-  bootloaderView_ = bootloader::makeMainWindowView(*this);
+  bootloaderView_ = bootloader::makeMainWindowView(
+      {this, StatusBar1, ProgressBar1, ProgressBar2, [this](const QString& text) { setStatus(text); }});
+  // The Other page's "Convert To MPEG4" frame, once the status bar is built.
+  videoPage = new video::VideoPage({this, Combo1, Text3, Text4, Command12, Command13, Command14, ProgressBar1,
+                                    [this](const QString& text) { setStatus(text); }});
   connectEvents();
   setMakeSysinfoAction([this] { fixMakeSysinfo(); });
   connectPlugins();

@@ -7,13 +7,14 @@
 #include "bootloader/loader_list.h"
 #include "bootloader/partition_images.h"
 #include "frm_main.h"
+#include "main_menu.h"
 #include "page_widgets.h"
 
 namespace corvina {
 
 void FrmMain::getLoaderFiles() {
   trace_ << "getLoaderFiles";
-  bootloader::getLoaderFiles(LoaderList, mainMenu_,
+  bootloader::getLoaderFiles(LoaderList, mainMenu_->mnuBootloader, mainMenu_->addBoot,
                              [this](const std::string& caption) { bootloader::installMenuLoader(caption, *bootloaderView_); });
 }
 

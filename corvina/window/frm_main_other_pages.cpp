@@ -10,7 +10,6 @@
 
 #include "frm_main.h"
 #include "page_widgets.h"
-#include "video/video_page.h"
 
 namespace corvina {
 namespace {
@@ -123,7 +122,6 @@ void FrmMain::buildOtherPage(QWidget* page) {
   Combo1->setCurrentIndex(0);
   Combo1->setGeometry(16, 150, 150, 28);
   Command14 = makeButton(Frame3, "Command14", "Convert", 250, 148, 150, 32);
-  videoPage = new video::VideoPage(*this);
 }
 
 }  // namespace corvina

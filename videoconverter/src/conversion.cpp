@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "videoconverter/output_naming.h"
+#include "platform/converter_output_naming.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "videoconverter/output_naming.h"
+#include "platform/converter_output_naming.h"
 
 namespace fs = std::filesystem;
 using namespace videoconverter;

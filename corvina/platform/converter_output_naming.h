@@ -3,7 +3,9 @@
 // ("clip.avi" -> "clip.mp4"). While it works the converter writes a partial
 // file beside the output and renames it into place only when it is complete,
 // so that a file at the output path is always a finished one. The desktop
-// program watches those two names, so both programs take them from here.
+// program watches those two names, so both programs take them from here: it
+// lies in the path library (corvina_paths), which both link, so neither
+// reaches into the other. The names keep the converter's namespace.
 #pragma once
 
 #include <string>
