@@ -1,5 +1,6 @@
-// A music database from untrusted bytes, read the way ipod_new reads it
-// (tracks and playlist items pointing into the file image), then every
+// A music database from untrusted bytes, read the way ipod_new reads a
+// large one (tracks and playlist items pointing into the file image, atoms
+// in record pages, whose free space the address sanitizer sees), then every
 // track's texts and numbers and some playlists' items, and the whole tree
 // prepared as a flush after one changed title prepares it (the other
 // indexes kept, the changed track moved) and written again.
@@ -16,6 +17,7 @@
 #include "ipod_image.h"
 #include "ipod_io_memory.h"
 #include "ipod_memory.h"
+#include "ipod_record_pages.h"
 
 static void quiet(void *, const char *, va_list) {}
 
@@ -28,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   *image = ipod_image_struct{block, (uint32_t)size, 1};
   ipod_io_t io = ipod_io_memory_new_from_memory(block, (uint32_t)size);
   io->image = image;
+  ipod_record_pages_set_policy(0, 0);
+  ipod_record_pages_use(size >= ipod_record_pages_threshold());
   ipod_atom root = ipod_atom_read_next(io, 0);
+  ipod_record_pages_use(0);
   ipod_io_memory_free(io);
   ipod_image_unref(image);
   if (!root) return 0;
@@ -59,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ipod_io_memory_free(out);
   }
   ipod_atom_free(root);
+  // A freed database leaves no page behind (a record kept would hold one).
+  if (ipod_record_pages_count() != 0) __builtin_trap();
   return 0;
 }

@@ -173,8 +173,8 @@ int main(int argc, char **argv) {
   std::printf("  ipod_track_add_from  %.3f s (tags, frame scan, copy, database write)\n", import_best);
   std::printf("    of which, alone:  %.3f s reading tags and frames, %.3f s ipod_copy_file\n", parse_best,
               file_copy_best);
-  std::printf("ratio import / cat: %.2f (target within 3)\n", import_best / cat_best);
-  std::printf("ratio import / cat copy: %.2f\n", import_best / copy_best);
+  std::printf("ratio import / cat: %.2f\n", import_best / cat_best);
+  std::printf("ratio import / cat copy: %.2f (target within 1.1)\n", import_best / copy_best);
   std::printf("ratio reading tags and frames / cat: %.2f\n", parse_best / cat_best);
   return 0;
 }

@@ -255,7 +255,7 @@ int main(int argc, char **argv) {
            change / tracks * 1e6, floor / tracks * 1e6, browse / tracks * 1e6, parse / tracks * 1e6);
     fflush(stdout);
   }
-  printf("\ngoals: open+change+flush <= 2.0x the floor; open+read >= 3x faster than libgpod's parse;\n"
-         "peak memory of the read <= 0.7x libgpod's; per-track cost flat from 5,000 to 200,000 tracks\n");
+  printf("\ngoals: open+change+flush <= 1.3x the floor; open+read >= 12x faster than libgpod's parse;\n"
+         "peak memory of the read <= 0.5x libgpod's; per-track cost flat from 5,000 to 200,000 tracks\n");
   return 0;
 }

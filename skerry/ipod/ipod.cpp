@@ -82,8 +82,7 @@ static int read_tree(const char *path, uint32_t expected_tag, ipod_atom *root) {
   ipod_atom atom = nullptr;
   // A database of tens of thousands of tracks makes records by the
   // hundred thousand.
-  const uint32_t large_database = 32u << 20;
-  ipod_record_pages_use(image->size >= large_database);
+  ipod_record_pages_use(image->size >= ipod_record_pages_threshold());
   if (io) {
     io->image = image;
     if (ipod_io_get4cc(io) == expected_tag) {

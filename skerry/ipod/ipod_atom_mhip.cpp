@@ -54,8 +54,10 @@ int mhip_read(ipod_io_t io, uint32_t, void *data) {
 
 void mhip_prepare_to_write(ipod_atom, uint32_t, void *) {}
 
+// An item written on its own is the first of its list; a playlist writes
+// each item with its index (ipod_atom_mhip_write_at).
 void mhip_write(ipod_io_t io, uint32_t version, void *data) {
-  ipod_atom_mhip_write_fields(io, version, static_cast<ipod_atom_mhip_struct *>(data));
+  ipod_atom_mhip_write_fields(io, version, static_cast<ipod_atom_mhip_struct *>(data), 0);
 }
 
 void *mhip_copy(void *data) {
@@ -105,18 +107,23 @@ uint32_t ipod_atom_mhip_written_size(const unsigned char *bytes, uint32_t availa
       ipod_le32(bytes + 8) != item || std::memcmp(bytes + 36, zeros, sizeof zeros) != 0)
     return 0;
   unsigned char position[IPOD_MHOD_POSITION_SIZE];
-  ipod_atom_mhod_position_bytes(position, version > 12 ? ipod_le32(bytes + 20) : index);
+  ipod_atom_mhod_position_bytes(position, index);
   return std::memcmp(bytes + IPOD_MHIP_HEADER_SIZE, position, IPOD_MHOD_POSITION_SIZE) == 0 ? size : 0;
 }
 
-void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *d) {
+void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *d, uint32_t index) {
   uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHIP, IPOD_MHIP_HEADER_SIZE + d->extra_length);
   unsigned char b[IPOD_MHIP_HEADER_SIZE - 12] = {0};
   for (int i = 0; i < 6; i++) ipod_put_le32(b + 4 * i, d->words[i]);
   ipod_io_write(io, b, sizeof b, nullptr);
   if (d->extra_length) ipod_io_write(io, d->extra, d->extra_length, nullptr);
-  if (version > 12) ipod_atom_mhod_write_position(io, d->words[2]);
+  if (version > 12) ipod_atom_mhod_write_position(io, index);
   ipod_io_backpatch(io, start);
+}
+
+void ipod_atom_mhip_write_at(ipod_atom item, ipod_io_t io, uint32_t version, uint32_t index) {
+  const ipod_atom_mhip_struct *d = item_data(item);
+  if (d) ipod_atom_mhip_write_fields(io, version, d, index);
 }
 
 ipod_atom ipod_atom_new_mhip(void) {

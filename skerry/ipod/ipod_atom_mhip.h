@@ -33,8 +33,13 @@ void ipod_atom_mhip_fields_of_bytes(const unsigned char *bytes, ipod_atom_mhip_s
    gives, their size; 0 otherwise. */
 uint32_t ipod_atom_mhip_written_size(const unsigned char *bytes, uint32_t available, uint32_t version,
                                      uint32_t index);
-/* Writes an item with these fields, as writing its atom does. */
-void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *fields);
+/* Writes an item with these fields as the index-th item of its playlist. From
+   version 13 on its position object holds that index, which is the order
+   other readers (libgpod, the vendor's software) sort a playlist's items by. */
+void ipod_atom_mhip_write_fields(ipod_io_t io, uint32_t version, const ipod_atom_mhip_struct *fields,
+                                 uint32_t index);
+/* Writes an item atom as the index-th item of its playlist. */
+void ipod_atom_mhip_write_at(ipod_atom item, ipod_io_t io, uint32_t version, uint32_t index);
 uint32_t ipod_atom_mhip_get_attribute(ipod_atom item, int attribute);
 void ipod_atom_mhip_set_attribute(ipod_atom item, int attribute, uint32_t value);
 

@@ -273,12 +273,12 @@ void mhyp_write(ipod_io_t io, uint32_t version, void *data) {
   const unsigned char *bytes = nullptr;
   for (uint32_t i = 0, at = 0; i < item_count(d); i++) {
     if (!d->lazy_items) {
-      ipod_atom_write(d->items->items[i], io, version);
+      ipod_atom_mhip_write_at(d->items->items[i], io, version, i);
     } else if (next_lazy_item(d->lazy_items, d->lazy_length, &at, &bytes)) {
       // Written from the image's bytes as its atom would write itself.
       ipod_atom_mhip_struct fields;
       ipod_atom_mhip_fields_of_bytes(bytes, &fields);
-      ipod_atom_mhip_write_fields(io, version, &fields);
+      ipod_atom_mhip_write_fields(io, version, &fields, i);
     }
     if (version < 13) ipod_atom_mhod_write_position(io, i);
   }

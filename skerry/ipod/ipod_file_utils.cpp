@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int ipod_directory_exists(const char *path) {
   if (!path) return 0;
@@ -64,14 +65,27 @@ int ipod_copy_open_files(FILE *in, const char *source, FILE *out, const char *de
   } else {
     uint64_t done = 0;
     if (progress) progress(0, total, user_data);
-    size_t n;
-    while ((n = std::fread(block, 1, chunk, in)) > 0) {
-      size_t w = std::fwrite(block, 1, n, out);
+    auto moved = [&](size_t w) {
       if (progress) {
         for (size_t step = 0; step < w; step += progress_step)
           progress(done + std::min(step + progress_step, w), total, user_data);
       }
       done += w;
+    };
+    // The kernel copies between the files itself when it can, so the bytes
+    // do not pass through this process (an import has read them once
+    // already). Where it cannot (another file system, a pipe, an error),
+    // the plain copy below goes on from where it stopped and reports.
+    long position = std::ftell(in);
+    bool nothing_buffered = position >= 0 && position == (long)lseek(fileno(in), 0, SEEK_CUR);
+    if (nothing_buffered && std::fflush(out) == 0) {
+      ssize_t w;
+      while ((w = copy_file_range(fileno(in), nullptr, fileno(out), nullptr, chunk, 0)) > 0) moved((size_t)w);
+    }
+    size_t n;
+    while ((n = std::fread(block, 1, chunk, in)) > 0) {
+      size_t w = std::fwrite(block, 1, n, out);
+      moved(w);
       if (w != n) {
         // A full disk must not pass for a finished copy.
         ipod_error("ipod_copy_file(): Can't write %s\n", destination);

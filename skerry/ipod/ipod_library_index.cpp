@@ -194,10 +194,14 @@ bool comes_before(const ipod_atom_mhit_text_view &a, uint32_t position_a, const 
   return position_a < position_b;
 }
 
-// An index in order, with a few tracks' texts changed since: the other
-// tracks keep their order and the changed ones are placed again by binary
-// search, instead of sorting all tracks. A new block, or null when a
-// changed track is not in the list or memory ran out.
+// An index with a few tracks' texts changed since: the other tracks keep
+// their order and the changed ones are placed again by binary search,
+// instead of sorting all tracks. That only places them right when the kept
+// tracks are in this library's order, which is checked while keeping them:
+// another program's index (libgpod collates by locale, skips a leading
+// "The") is sorted again instead. A new block, or null when the kept
+// tracks are out of order, a changed track is not in the list or memory
+// ran out.
 uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint32_t type, const ipod_atom *changed,
                               uint32_t changed_count) {
   uint32_t n = tracks->count, moved[IPOD_FEW_CHANGED_TRACKS], moved_count = 0;
@@ -209,8 +213,18 @@ uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint
   uint32_t *result = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
   if (!result) return nullptr;
   uint32_t kept = 0;
-  for (uint32_t k = 0; k < n; k++)
-    if (!std::binary_search(moved, moved + moved_count, order[k])) result[kept++] = order[k];
+  ipod_atom_mhit_text_view previous{};
+  for (uint32_t k = 0; k < n; k++) {
+    uint32_t p = order[k];
+    if (std::binary_search(moved, moved + moved_count, p)) continue;
+    ipod_atom_mhit_text_view text = text_of(tracks->items[p], type);
+    if (kept > 0 && !comes_before(previous, result[kept - 1], text, p)) {
+      ipod_memory_free(result);
+      return nullptr;
+    }
+    previous = text;
+    result[kept++] = p;
+  }
   for (uint32_t c = 0; c < moved_count; c++) {
     uint32_t p = moved[c];
     ipod_atom_mhit_text_view text = text_of(tracks->items[p], type);

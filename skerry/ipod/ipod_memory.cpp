@@ -5,19 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// Under the address sanitizer every block comes from the system allocator,
-// so that it sees each record on its own.
-#if defined(__SANITIZE_ADDRESS__)
-#define IPOD_RECORD_PAGES 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define IPOD_RECORD_PAGES 0
-#endif
-#endif
-#ifndef IPOD_RECORD_PAGES
-#define IPOD_RECORD_PAGES 1
-#endif
-
 ipod_memory_alloc_func g_ipod_memory_alloc_func = nullptr;
 ipod_memory_realloc_func g_ipod_memory_realloc_func = nullptr;
 ipod_memory_free_func g_ipod_memory_free_func = nullptr;
@@ -44,7 +31,7 @@ void *ipod_memory_alloc(size_t size) {
 }
 
 void *ipod_memory_alloc_record(size_t size) {
-  void *p = IPOD_RECORD_PAGES && !g_ipod_memory_alloc_func && ipod_record_pages_in_use()
+  void *p = ipod_record_pages_in_use() && (!g_ipod_memory_alloc_func || ipod_record_pages_with_hooks())
                 ? ipod_record_pages_alloc(size)
                 : nullptr;
   if (!p) return ipod_memory_alloc(size);
@@ -58,7 +45,7 @@ void *ipod_memory_realloc(void *pointer, size_t size) {
     // A record that grows or shrinks becomes an ordinary block.
     void *p = size ? ipod_memory_alloc(size) : nullptr;
     if (!p && size) return nullptr;
-    if (p) std::memcpy(p, pointer, record_size < size ? record_size : size);
+    if (p) ipod_record_pages_copy_out(p, pointer, record_size < size ? record_size : size);
     ipod_memory_free(pointer);
     return p;
   }

@@ -5,6 +5,25 @@
 #include <cstring>
 #include <sys/mman.h>
 
+// Under the address sanitizer the free space of a page is poisoned: a
+// record is addressable from its handing out to its freeing, and only the
+// bytes asked for, so that a read or write past a record's end, into the
+// next record or a freed one, is reported as it would be on the heap.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IPOD_RECORD_PAGES_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(IPOD_RECORD_PAGES_ASAN)
+#define IPOD_RECORD_PAGES_ASAN 1
+#endif
+#ifdef IPOD_RECORD_PAGES_ASAN
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace {
 
 constexpr uintptr_t page_size = 2u << 20;
@@ -29,6 +48,8 @@ struct filling {
 };
 filling current[class_count];
 bool in_use = false;
+size_t threshold = IPOD_RECORD_PAGES_THRESHOLD;
+bool with_hooks = false;
 
 page *find(uintptr_t base) {
   size_t low = 0, high = page_count;
@@ -60,6 +81,7 @@ uintptr_t new_page(uint32_t record_size) {
   uintptr_t tail = start + 2 * page_size - (base + page_size);
   if (tail) munmap(reinterpret_cast<void *>(base + page_size), tail);
   madvise(reinterpret_cast<void *>(base), page_size, MADV_HUGEPAGE);
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<void *>(base), page_size);
   size_t at = 0;
   while (at < page_count && pages[at].base < base) at++;
   std::memmove(pages + at + 1, pages + at, (page_count - at) * sizeof(page));
@@ -74,6 +96,8 @@ page *page_of(const void *block) {
 }
 
 void release(page *p) {
+  // The address range may come back from the system for anything else.
+  ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void *>(p->base), page_size);
   munmap(reinterpret_cast<void *>(p->base), page_size);
   size_t at = (size_t)(p - pages);
   std::memmove(pages + at, pages + at + 1, (page_count - at - 1) * sizeof(page));
@@ -96,12 +120,14 @@ void *ipod_record_pages_alloc(size_t size) {
   find(f.base)->live++;
   void *record = reinterpret_cast<void *>(f.base + f.used);
   f.used += record_size;
+  ASAN_UNPOISON_MEMORY_REGION(record, size);
   return record;
 }
 
 int ipod_record_pages_free(void *block) {
   page *p = page_of(block);
   if (!p) return 0;
+  ASAN_POISON_MEMORY_REGION(block, p->record_size);
   if (--p->live == 0) {
     // An empty page goes back to the system, the one being filled too: a
     // closed database leaves nothing behind.
@@ -121,3 +147,18 @@ void ipod_record_pages_use(int use) { in_use = use != 0; }
 int ipod_record_pages_in_use(void) { return in_use ? 1 : 0; }
 
 size_t ipod_record_pages_count(void) { return page_count; }
+
+void ipod_record_pages_copy_out(void *to, const void *block, size_t size) {
+  // Bytes of the record beyond those asked for are poisoned; they are
+  // copied all the same (their values do not matter).
+  ASAN_UNPOISON_MEMORY_REGION(block, size);
+  std::memcpy(to, block, size);
+}
+
+void ipod_record_pages_set_policy(size_t database_size, int even_with_hooks) {
+  threshold = database_size;
+  with_hooks = even_with_hooks != 0;
+}
+
+size_t ipod_record_pages_threshold(void) { return threshold; }
+int ipod_record_pages_with_hooks(void) { return with_hooks ? 1 : 0; }

@@ -32,6 +32,19 @@ void ipod_record_pages_use(int use);
 int ipod_record_pages_in_use(void);
 /* The number of pages held now (for tests). */
 size_t ipod_record_pages_count(void);
+/* Copies size bytes (at most the record's size) of a record of the pages. */
+void ipod_record_pages_copy_out(void *to, const void *block, size_t size);
+
+/* Databases of this many bytes or more are read into the pages. */
+#define IPOD_RECORD_PAGES_THRESHOLD ((size_t)32 << 20)
+/* When the pages are used: for databases of database_size bytes or more,
+   and, when even_with_hooks is set, also while allocator hooks are
+   installed (by default they see every block, so that tests can fail any).
+   Tests lower the threshold so that the page code runs on small databases,
+   under the sanitizers and the fuzzer too. */
+void ipod_record_pages_set_policy(size_t database_size, int even_with_hooks);
+size_t ipod_record_pages_threshold(void);
+int ipod_record_pages_with_hooks(void);
 
 #ifdef __cplusplus
 }

@@ -167,45 +167,6 @@ bool read_id3v1_tag(ipod_track_t track, ipod_io_t io, uint32_t length) {
 
 }  // namespace
 
-ipod_string ipod_mp3_scan_id3v2_text(ipod_io_t io, int, uint32_t frame_size) {
-  if (!io || frame_size == 0) return nullptr;
-  int encoding = ipod_io_getb(io);
-  if (encoding < 0 || encoding > 3) {
-    ipod_error("ipod_mp3_scan_text(): Invalid text encoding %d\n", encoding);
-    return nullptr;
-  }
-  // A size beyond the end of the stream reads what there is.
-  uint32_t position = ipod_io_tell(io), length = ipod_io_length(io);
-  uint32_t n = min(frame_size - 1, position < length ? length - position : 0);
-  ipod_import_block block((size_t)n + 2);
-  if (!block.data) {
-    ipod_error("ipod_mp3_scan_text(): Cannot allocate %lu bytes\n", (unsigned long)n + 2);
-    return nullptr;
-  }
-  uint32_t got = ipod_io_read_all(io, block.data, n);
-  std::memset(block.data + got, 0, (size_t)n + 2 - got);
-  const unsigned char *b = block.data;
-  if (encoding == 0) return ipod_import_latin1_text(b, n);
-  if (encoding == 3) {
-    size_t length = strnlen(reinterpret_cast<const char *>(b), n);
-    return ipod_string_new_from_array(reinterpret_cast<const char *>(b), length);
-  }
-  // UTF-16: with a byte-order mark (0xFE first for big-endian), or
-  // big-endian without one.
-  bool big_endian = encoding == 2 || (n >= 2 && b[0] == 0xFE);
-  if (encoding == 1) {
-    b += n >= 2 ? 2 : n;
-    n = n >= 2 ? n - 2 : 0;
-  }
-  size_t count = n / 2;
-  ipod_import_block units(count * 2 + 2);
-  if (!units.data) return nullptr;
-  uint16_t *u = reinterpret_cast<uint16_t *>(units.data);
-  for (size_t i = 0; i < count; i++)
-    u[i] = big_endian ? (uint16_t)(b[2 * i] << 8 | b[2 * i + 1]) : (uint16_t)(b[2 * i + 1] << 8 | b[2 * i]);
-  return ipod_import_utf16_text(u, count);
-}
-
 ipod_track_t ipod_track_from_mp3(ipod_t ipod, ipod_io_t io) {
   if (!io) {
     ipod_error("ipod_track_from_mp3(): No stream\n");

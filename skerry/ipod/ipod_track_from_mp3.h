@@ -17,11 +17,6 @@ extern "C" {
    stream. */
 ipod_track_t ipod_track_from_mp3(ipod_t ipod, ipod_io_t io);
 
-/* Reads one ID3v2 text frame body of frame_size bytes (the encoding byte
-   first) at the stream's position and returns its first text as a UTF-8
-   library string, or null for an invalid encoding or an empty body. */
-ipod_string ipod_mp3_scan_id3v2_text(ipod_io_t io, int version, uint32_t frame_size);
-
 #ifdef __cplusplus
 }
 #endif

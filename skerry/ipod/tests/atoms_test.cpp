@@ -292,8 +292,10 @@ TEST(Playlist, PositionObjectsByVersion) {
       EXPECT_EQ(le32(b, position + 24), 0u);
       EXPECT_EQ(le32(b, items.back() + 76 + 24), 1u);
     } else {
+      // Inside the item, holding its index whatever its group id (4001).
       EXPECT_EQ(le32(b, item + 8), 120u);
-      EXPECT_EQ(le32(b, item + 76 + 24), 77u);
+      EXPECT_EQ(le32(b, item + 76 + 24), 0u);
+      EXPECT_EQ(le32(b, items.back() + 76 + 24), 1u);
     }
     // Reading drops the position objects; writing makes them again, also
     // for items left in the file image.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,19 @@ TEST(FileUtils, CopyReportsProgressPerChunk) {
   EXPECT_EQ(ipod_copy_file((dir / "src").c_str(), (dir / "dst").c_str(), record, &calls), 0);
   EXPECT_EQ(read_file(dir / "dst"), data);
   std::vector<std::pair<uint64_t, uint64_t>> expected = {{0, 40000}, {16384, 40000}, {32768, 40000}, {40000, 40000}};
+  EXPECT_EQ(calls, expected);
+
+  // From another file system (the kernel copies within one only; the copy
+  // goes on through this process), with the same progress.
+  char shm[] = "/dev/shm/ipod-copy-XXXXXX";
+  int fd = mkstemp(shm);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  write_file(shm, data);
+  calls.clear();
+  EXPECT_EQ(ipod_copy_file(shm, (dir / "dst2").c_str(), record, &calls), 0);
+  unlink(shm);
+  EXPECT_EQ(read_file(dir / "dst2"), data);
   EXPECT_EQ(calls, expected);
 
   write_file(dir / "empty", {});

@@ -2,6 +2,7 @@
 // the same contents, and databases written here are read by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -137,4 +138,51 @@ TEST(Interop, LibgpodReadsADatabaseMadeFromScratch) {
   // libgpod renumbers nothing on reading: the same ids, texts and playlists.
   EXPECT_EQ(theirs, ours);
   EXPECT_NE(theirs.find("playlist name=Favoris master=0 items=1004,1000,"), std::string::npos);
+}
+
+// The playlist lines of a dump: each playlist's items in order.
+static std::string playlists_of(const std::string &dump) {
+  return dump.substr(std::min(dump.find("playlist "), dump.size()));
+}
+
+// libgpod orders a playlist's items by their position objects. Items of
+// databases from other programs can carry distinct non-zero group ids
+// (4001); a changed playlist must still read back in the library's order.
+TEST(Interop, LibgpodReadsChangedPlaylistsInOurOrder) {
+  Device d;
+  run(helper() + " make " + d.db() + " 30 3 7");
+  ErrorCapture errors;
+  ipod_t ipod = ipod_new(d.dir.path.c_str());
+  ASSERT_NE(ipod, nullptr);
+  ipod_playlist_t p = ipod_playlist_get_by_index(ipod, 1);
+  ASSERT_EQ(ipod_track_item_count(p), 7u);
+  for (int k = 0; k < 7; k++) {
+    ipod_track_item_t item = ipod_track_item_get_by_index(p, k);
+    ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_GROUP_ID, 900 - 10 * k);
+    ipod_track_item_free(item);
+  }
+  ipod_track_t appended = ipod_track_get_by_index(ipod, 20);
+  ipod_track_item_t item = ipod_track_item_add(p);
+  ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, ipod_track_get_attribute(appended, IPOD_TRACK_ID));
+  ipod_track_item_free(item);
+  ipod_track_free(appended);
+  ipod_playlist_free(p);
+  EXPECT_EQ(ipod_flush(ipod), 0);
+  EXPECT_EQ(playlists_of(run(helper() + " dump " + d.db())), playlists_of(dump_library(ipod)));
+  ipod_free(ipod);
+
+  // Opened again, the items stay in the file image until one more is
+  // appended to another playlist; every playlist still reads the same.
+  ipod = ipod_new(d.dir.path.c_str());
+  ASSERT_NE(ipod, nullptr);
+  p = ipod_playlist_get_by_index(ipod, 2);
+  appended = ipod_track_get_by_index(ipod, 3);
+  item = ipod_track_item_add(p);
+  ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, ipod_track_get_attribute(appended, IPOD_TRACK_ID));
+  ipod_track_item_free(item);
+  ipod_track_free(appended);
+  ipod_playlist_free(p);
+  EXPECT_EQ(ipod_flush(ipod), 0);
+  EXPECT_EQ(playlists_of(run(helper() + " dump " + d.db())), playlists_of(dump_library(ipod)));
+  ipod_free(ipod);
 }

@@ -1,17 +1,20 @@
 // The library interface: devices, tracks, playlists, items, presets, files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "device_fixture.h"
 #include "ipod.h"
 #include "ipod_atom.h"
+#include "ipod_record_pages.h"
 
 namespace {
 
@@ -470,18 +473,41 @@ TEST(Device, DiscoverSkipsFloppiesCdromsAndEmptyMounts) {
   EXPECT_TRUE(errors.contains("ipod_discover(): Cannot open /mnt directory\n"));
 }
 
+// The sizes of the file system the device folder lies on, as statvfs gives
+// them in its fragment size. Other programs write to it meanwhile, so the
+// free space is taken between two statvfs calls until it lies between them.
 TEST(Device, DiskUsage) {
   OpenDevice d;
   uint64_t total = 1, free_bytes = 1;
-  ipod_disk_usage(d.ipod, &total, &free_bytes);
-  EXPECT_GT(total, 0u);
+  auto sizes = [&](uint64_t *blocks, uint64_t *available) {
+    struct statvfs st;
+    ASSERT_EQ(statvfs(d.folder.root().c_str(), &st), 0);
+    uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    *blocks = (uint64_t)st.f_blocks * unit;
+    *available = (uint64_t)st.f_bavail * unit;
+  };
+  bool between = false;
+  for (int attempt = 0; attempt < 20 && !between; attempt++) {
+    uint64_t blocks, before, after;
+    sizes(&blocks, &before);
+    ipod_disk_usage(d.ipod, &total, &free_bytes);
+    sizes(&blocks, &after);
+    EXPECT_EQ(total, blocks);
+    between = std::min(before, after) <= free_bytes && free_bytes <= std::max(before, after);
+  }
+  EXPECT_TRUE(between) << free_bytes;
   EXPECT_LE(free_bytes, total);
   ipod_disk_usage(nullptr, &total, &free_bytes);
   EXPECT_EQ(total, 0u);
   EXPECT_TRUE(d.errors.contains("ipod_disk_usage(): invalid ipod (0x0)\n"));
 }
 
+// Also with the database read into record pages (which the library takes
+// for large databases only): every page goes back with the database.
 TEST(Device, CountersReturnToZero) {
+  size_t threshold = ipod_record_pages_threshold();
+  ipod_record_pages_set_policy(0, 0);
+  size_t pages = ipod_record_pages_count();
   unsigned long memory = ipod_memory_allocs - ipod_memory_frees;
   unsigned long strings = ipod_string_allocs - ipod_string_frees;
   unsigned long atoms = ipod_atom_allocs - ipod_atom_frees;
@@ -496,6 +522,7 @@ TEST(Device, CountersReturnToZero) {
     }
     ipod_flush(d.ipod);
     ipod_t again = ipod_new(d.folder.root().c_str());
+    EXPECT_GT(ipod_record_pages_count(), pages);
     ipod_track_t t = ipod_track_get_by_index(again, 2);
     std::string title = text_of(t, IPOD_TITLE);
     ipod_track_remove(t);
@@ -506,6 +533,8 @@ TEST(Device, CountersReturnToZero) {
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
   EXPECT_EQ(ipod_string_allocs - ipod_string_frees, strings);
   EXPECT_EQ(ipod_atom_allocs - ipod_atom_frees, atoms);
+  EXPECT_EQ(ipod_record_pages_count(), pages);
+  ipod_record_pages_set_policy(threshold, 0);
 }
 
 TEST(Device, AllocationFailuresWhileOpeningAndWriting) {

@@ -150,10 +150,25 @@ TEST(LibraryIndex, OnlyIndexesWhoseTextsChangedAreSortedAgain) {
   });
   EXPECT_EQ(positions_of(folder.database(), 3), (std::vector<uint32_t>{0, 1, 2}));
   EXPECT_EQ(positions_of(folder.database(), 4), kept);
-  // ...and sorted again by a change of an album,
+  // ...and sorted again by a change of an album, also of a track other
+  // than those out of order: the changed track is not just moved into an
+  // index in another order (as another program may write it),
   change_track(folder.root(), [](ipod_t ipod) {
-    ipod_track_t t = ipod_track_get_by_index(ipod, 2);
-    ipod_track_set_text(t, IPOD_ALBUM, "b");
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_ALBUM, "d");
+    ipod_track_free(t);
+  });
+  EXPECT_EQ(positions_of(folder.database(), 4), sorted);
+  // while one in this library's order has it moved to its place,
+  change_track(folder.root(), [](ipod_t ipod) {
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_ALBUM, "a");
+    ipod_track_free(t);
+  });
+  EXPECT_EQ(positions_of(folder.database(), 4), (std::vector<uint32_t>{0, 1, 2}));
+  change_track(folder.root(), [](ipod_t ipod) {
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_ALBUM, "c");
     ipod_track_free(t);
   });
   EXPECT_EQ(positions_of(folder.database(), 4), sorted);

@@ -1,4 +1,5 @@
 /* The importers' headers compile as C. */
+#include "ipod_id3v2.h"
 #include "ipod_music_tables.h"
 #include "ipod_track_add.h"
 #include "ipod_track_from_m4a.h"

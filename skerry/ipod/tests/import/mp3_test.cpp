@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "import_support.h"
+#include "ipod_id3v2.h"
 #include "ipod_track_from_mp3.h"
 
 namespace {
