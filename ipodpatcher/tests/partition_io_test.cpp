@@ -23,7 +23,7 @@ class RoundTrip : public ::testing::TestWithParam<unsigned> {};
 
 }  // namespace
 
-TEST_P(RoundTrip, ReadGivesThePartitionAndWritingItBackRestoresAWipedOne) {
+TEST_P(RoundTrip, ReadGivesThePartitionAndWritingItBackRestoresIt) {
     const DiskLayout layout = layoutWithSectors(GetParam());
     const std::vector<std::string> disk =
         GetParam() == 512 ? std::vector<std::string>{"--disk", "disk.img"}
@@ -41,9 +41,7 @@ TEST_P(RoundTrip, ReadGivesThePartitionAndWritingItBackRestoresAWipedOne) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readFile(folder.file("backup.bin")), partitionOf(original, layout));
 
-    Bytes wiped = original;
-    std::fill_n(wiped.begin() + long(layout.firmwareOffset()), layout.firmwareSize(), 0);
-    writeFile(folder.file("disk.img"), wiped);
+    writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(2, 70000)));
     run = folder.patcher(withDisk({"-w", "backup.bin"}));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(folder.file("disk.img")), original);
@@ -51,14 +49,30 @@ TEST_P(RoundTrip, ReadGivesThePartitionAndWritingItBackRestoresAWipedOne) {
 
 INSTANTIATE_TEST_SUITE_P(SectorSizes, RoundTrip, ::testing::Values(512u, 2048u));
 
-TEST(SectorSize, OfA2048ByteSectorImageReadAs512IsRefused) {
+// Without --sector-size, an image's sectors are the size with which its
+// firmware partition holds a firmware; with neither size it is refused.
+TEST(SectorSize, OfAnImageIsTheOneThatFitsOrMustBeGiven) {
     DiskFolder folder;
     const DiskLayout layout = layoutWithSectors(2048);
-    writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(3, 50000)));
-    const ToolRun run = folder.patcher({"--disk", "disk.img", "-r", "backup.bin"});
+    const Bytes original = makeDisk(layout, vendorFirmware(3, 50000));
+    writeFile(folder.file("disk.img"), original);
+    ToolRun run = folder.patcher({"--disk", "disk.img", "-r", "backup.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder.file("backup.bin")), partitionOf(original, layout));
+
+    run = folder.patcher({"--disk", "disk.img", "--sector-size", "512", "-r", "backup.bin"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ipodpatcher: the firmware partition of disk.img holds no iPod firmware "
                        "(no firmware header at 0x100)\n");
+
+    writeFile(folder.file("disk.img"), makeDisk(layout, Bytes(layout.firmwareSize())));
+    run = folder.patcher({"--disk", "disk.img", "-r", "backup.bin"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ipodpatcher: cannot tell the sector size of disk.img; with 512-byte "
+                       "sectors, the firmware partition of disk.img holds no iPod firmware (no "
+                       "firmware header at 0x100); with 2048-byte sectors, the firmware partition "
+                       "of disk.img holds no iPod firmware (no firmware header at 0x100); pass "
+                       "--sector-size 512 or 2048\n");
 }
 
 TEST(Write, OfAShorterFileKeepsTheRestOfThePartitionAndEverythingOutside) {
