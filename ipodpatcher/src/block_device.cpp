@@ -32,22 +32,28 @@ fs::path sysfsOf(dev_t device) {
 
 }  // namespace
 
-std::optional<std::string> deviceCaption(const std::string& path) {
+std::optional<std::string> deviceCaption(const std::string& path,
+                                         const std::optional<std::string>& known) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return known;
     const fs::path sys = sysfsOf(info.st_rdev);
     const std::string model =
         trimmed(firstLine(sys / "device/vendor") + " " + firstLine(sys / "device/model"));
     if (!model.empty()) return model;
+    if (known) return known;
     const std::string image = firstLine(sys / "loop/backing_file");
     if (!image.empty()) return image;
     return std::nullopt;
 }
 
 bool firstPartitionMounted(dev_t disk) {
+    return firstPartitionMounted(sysfsOf(disk).string(), "/proc/self/mountinfo");
+}
+
+bool firstPartitionMounted(const std::string& sysfsDisk, const std::string& mountTable) {
     std::error_code error;
     std::string partition;
-    for (const auto& entry : fs::directory_iterator(sysfsOf(disk), error)) {
+    for (const auto& entry : fs::directory_iterator(sysfsDisk, error)) {
         if (firstLine(entry.path() / "partition") == "1") {
             partition = firstLine(entry.path() / "dev");
             break;
@@ -55,7 +61,7 @@ bool firstPartitionMounted(dev_t disk) {
     }
     if (partition.empty()) return false;
     // Each line of mountinfo: id, parent id, major:minor, ...
-    std::ifstream mounts("/proc/self/mountinfo");
+    std::ifstream mounts(mountTable);
     for (std::string line; std::getline(mounts, line);) {
         std::istringstream fields(line);
         std::string id, parent, device;

@@ -40,8 +40,7 @@ DiskChoice choiceOf(const corvina::management::Instance& drive, const std::strin
     choice.path = {path, path};
     choice.sectorSize = sectorSizeOf(drive);
     choice.sectorSizeSource = kServiceSource;
-    choice.caption = deviceCaption(path);
-    if (!choice.caption) choice.caption = drive.caption();
+    choice.caption = deviceCaption(path, drive.caption());
     choice.serial = drive.value("SerialNumber");
     return choice;
 }
