@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
+#include "block_device.h"
 #include "loop_device.h"
 #include "sample_firmware.h"
 #include "stopped_tool.h"
@@ -274,4 +276,26 @@ TEST(Permission, IsNamedAndAnInheritedDescriptorGetsAround) {
     EXPECT_EQ(fs::path(backup).filename().string().rfind("ipod-8K-52-X_", 0), 0u) << backup;
     EXPECT_EQ(run.out, "backup: " + backup + "\n");
     EXPECT_EQ(partitionOf(device.loop.read(), device.layout), device.partitionWithFirmware());
+}
+
+// A mounted firmware partition stops a write; a mounted music partition is
+// the normal state and does not. (Loop devices here get no partitions, so
+// the check reads a sysfs folder and a mount table made for the test.)
+TEST(MountedPartition, IsTheFirstPartitionOfTheDisk) {
+    DiskFolder folder;
+    const fs::path disk = folder.file("sys/sdb");
+    for (const auto& [name, number, dev] : {std::tuple{"sdb1", "1", "8:17"}, std::tuple{"sdb2", "2", "8:18"}}) {
+        fs::create_directories(disk / name);
+        std::ofstream(disk / name / "partition") << number << "\n";
+        std::ofstream(disk / name / "dev") << dev << "\n";
+    }
+    const std::string table = folder.file("mountinfo");
+    auto mounted = [&](const std::string& device) {
+        std::ofstream(table) << "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+                                "97 29 " << device << " / /media/ipod rw,relatime - vfat /dev/x rw\n";
+        return ipodpatcher::firstPartitionMounted(disk.string(), table);
+    };
+    EXPECT_TRUE(mounted("8:17"));
+    EXPECT_FALSE(mounted("8:18"));
+    EXPECT_FALSE(mounted("8:1"));
 }

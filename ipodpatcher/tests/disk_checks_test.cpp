@@ -63,6 +63,14 @@ const Refusal kRefusals[] = {
          return diskWith(layout);
      },
      "disk.img has no music partition behind its firmware partition", false},
+    {"MusicPartitionInsideTheFirmwarePartition",
+     [] {
+         Bytes disk = diskWith({});
+         disk[446 + 16 + 8] = 100;   // the music partition starts at sector 100
+         disk[446 + 16 + 9] = 0;
+         return disk;
+     },
+     "disk.img has no music partition behind its firmware partition", false},
     {"FirmwarePartitionPastTheEnd",
      [] {
          const DiskLayout layout;

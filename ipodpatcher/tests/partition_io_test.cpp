@@ -1,6 +1,11 @@
 // Reading the firmware partition into a file and writing a file back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "disk.h"
+#include "failure.h"
+#include "firmware_partition.h"
 #include "sample_firmware.h"
 #include "test_disk.h"
 
@@ -116,4 +121,47 @@ TEST(Read, RefusesToReadTheDiskIntoItself) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ipodpatcher: ./disk.img is the disk itself; choose another file to read into\n");
     EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}
+
+TEST(Read, ThatFailsPartWayLeavesNoFile) {
+    DiskFolder folder;
+    writeFile(folder.file("disk.img"), makeDisk(DiskLayout{}, vendorFirmware(3, 20000)));
+    folder.environment = {{"IPODPATCHER_TEST_FAULT", "read-error:300000"}};
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "-r", "backup.bin"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ipodpatcher: reading disk.img failed: injected fault\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("backup.bin")));
+}
+
+// The guard refuses every byte outside the partition before the disk is
+// touched, whatever its caller asks for.
+TEST(WriteGuard, RefusesBytesOutsideThePartition) {
+    DiskFolder folder;
+    const DiskLayout layout;
+    const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
+    writeFile(folder.file("disk.img"), before);
+    ipodpatcher::Disk disk(folder.file("disk.img"), "disk.img", ipodpatcher::Disk::Access::ReadWrite);
+    ipodpatcher::FirmwarePartition partition(disk, {layout.firmwareOffset(), layout.firmwareSize()});
+    const Bytes block(1024, 0xEE);
+    const std::pair<uint64_t, size_t> outside[] = {
+        {layout.firmwareSize() - 512, 1024}, {layout.firmwareSize(), 1}, {~uint64_t(0) - 10, 1024}};
+    for (const auto& [offset, length] : outside)
+        EXPECT_THROW(partition.write(offset, block.data(), length), ipodpatcher::Failure) << offset;
+    EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}
+
+// Each write keeps a backup; of one disk's backups the five newest stay.
+TEST(Backups, OfADiskAreTheFiveNewest) {
+    DiskFolder folder;
+    const DiskLayout layout;
+    writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(3, 20000)));
+    writeFile(folder.file("a.bin"), vendorFirmware(2, 30000));
+    writeFile(folder.file("b.bin"), vendorFirmware(3, 40000));
+    std::vector<std::string> made;
+    for (int i = 0; i < 7; ++i) {
+        const ToolRun run = folder.patcher({"--disk", "disk.img", "-w", i % 2 ? "a.bin" : "b.bin"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        made.push_back(std::filesystem::path(run.out.substr(8, run.out.size() - 9)).filename().string());
+    }
+    EXPECT_EQ(folder.backupFiles(), std::vector<std::string>(made.begin() + 2, made.end()));
 }
