@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string keyOf(const Disk& disk, const DiskChoice& choice) {
+// Locks the disk for writing before anything else is looked at, and names it.
+std::string lockedKey(Disk& disk, const DiskChoice& choice) {
+    prepareForWriting(disk);
     return diskKey(disk, choice.serial);
 }
 
@@ -57,7 +59,7 @@ void prepareForWriting(Disk& disk) {
 
 WriteSession::WriteSession(const DiskChoice& choice)
     : disk_(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.caption),
-      key_((prepareForWriting(disk_), keyOf(disk_, choice))),
+      key_(lockedKey(disk_, choice)),
       location_(locateUnlessPending(disk_, choice, key_)),
       partition_(disk_, location_.range) {}
 
@@ -94,8 +96,7 @@ void WriteSession::write(int source, uint64_t length, const std::string& sourceN
 
 void recoverPartition(const DiskChoice& choice) {
     Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.caption);
-    prepareForWriting(disk);
-    const std::string key = keyOf(disk, choice);
+    const std::string key = lockedKey(disk, choice);
     const auto journal = readJournal(key);
     if (!journal) {
         std::printf("nothing to recover on %s\n", disk.name().c_str());

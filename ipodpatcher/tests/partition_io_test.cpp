@@ -165,3 +165,13 @@ TEST(Backups, OfADiskAreTheFiveNewest) {
     }
     EXPECT_EQ(folder.backupFiles(), std::vector<std::string>(made.begin() + 2, made.end()));
 }
+
+TEST(Recover, WithNoInterruptedWriteChangesNothing) {
+    DiskFolder folder;
+    const Bytes before = makeDisk(DiskLayout{}, vendorFirmware(3, 20000));
+    writeFile(folder.file("disk.img"), before);
+    const ToolRun run = folder.patcher({"--disk", "disk.img", "--recover"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "nothing to recover on disk.img\n");
+    EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}
