@@ -37,8 +37,11 @@ std::optional<std::string> deviceCaption(const std::string& path,
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISBLK(info.st_mode)) return known;
     const fs::path sys = sysfsOf(info.st_rdev);
-    const std::string model =
-        trimmed(firstLine(sys / "device/vendor") + " " + firstLine(sys / "device/model"));
+    // SCSI disks (USB ones too) name their vendor; virtio and PCI devices
+    // give a number there instead.
+    std::string vendor = firstLine(sys / "device/vendor");
+    if (vendor.rfind("0x", 0) == 0) vendor.clear();
+    const std::string model = trimmed(vendor + " " + firstLine(sys / "device/model"));
     if (!model.empty()) return model;
     if (known) return known;
     const std::string image = firstLine(sys / "loop/backing_file");
