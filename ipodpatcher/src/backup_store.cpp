@@ -103,6 +103,7 @@ fs::path saveBackup(const FirmwarePartition& partition, const std::string& key) 
     int out = ::open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) throw Failure("cannot create the backup " + unfinished.string() + ": " + systemError());
     try {
+        partition.adviseSequential();
         std::vector<unsigned char> block(kBlockSize);
         for (uint64_t done = 0; done < partition.size();) {
             const size_t chunk = size_t(std::min<uint64_t>(kBlockSize, partition.size() - done));

@@ -154,8 +154,7 @@ void Disk::sync() {
     // The cached pages are clean now; dropping them makes the read-back come
     // from the device. BLKFLSBUF needs CAP_SYS_ADMIN; without it the advice
     // drops the block device's page cache as well.
-    if (blockDevice_) ::ioctl(fd_, BLKFLSBUF, 0);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    if (!blockDevice_ || ::ioctl(fd_, BLKFLSBUF, 0) != 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 void Disk::adviseSequential(uint64_t offset, uint64_t length) const {

@@ -87,6 +87,8 @@ void FirmwarePartition::write(uint64_t offset, const void* buffer, size_t length
     disk_.write(range_.offset + offset, buffer, length);
 }
 
+void FirmwarePartition::adviseSequential() const { disk_.adviseSequential(range_.offset, range_.size); }
+
 FilePtr FirmwarePartition::openStream() const {
     cookie_io_functions_t functions{readStream, nullptr, seekStream, closeStream};
     auto* cursor = new StreamCursor{this};

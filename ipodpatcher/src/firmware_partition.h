@@ -32,6 +32,9 @@ public:
     void read(uint64_t offset, void* buffer, size_t length) const;
     void write(uint64_t offset, const void* buffer, size_t length);
 
+    // Asks the kernel to read the partition ahead in large requests.
+    void adviseSequential() const;
+
     // A read-only stream over the partition's bytes, for the firmware code
     // that works on streams.
     FilePtr openStream() const;

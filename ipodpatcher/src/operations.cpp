@@ -73,7 +73,7 @@ void readPartition(const DiskChoice& choice, const PathArgument& file) {
 
     FileDescriptor out(::open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.get() < 0) throw Failure("cannot create " + file.given + ": " + systemError());
-    disk.adviseSequential(location.range.offset, location.range.size);
+    partition.adviseSequential();
     try {
         copyPartitionTo(partition, out.get(), file.given);
         if (!out.close()) throw Failure("writing " + file.given + " failed: " + systemError());
