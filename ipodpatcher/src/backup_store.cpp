@@ -79,7 +79,7 @@ std::string diskKey(const Disk& disk, const std::optional<std::string>& serial) 
             if (plain || !key.empty()) key += plain ? c : '-';
         }
     }
-    if (!key.empty() && key.find_first_not_of(".-") != std::string::npos) return "ipod-" + key;
+    if (!key.empty() && key.find_first_not_of(".-") != std::string::npos) return kSerialKeyPrefix + key;
     if (disk.isBlockDevice())
         return "disk-" + std::to_string(major(disk.deviceNumber())) + "-" +
                std::to_string(minor(disk.deviceNumber()));

@@ -16,8 +16,9 @@ class FirmwarePartition;
 std::filesystem::path backupFolder();
 
 // The name part that stands for a disk: its serial number when known (only
-// letters, digits, '.' and '-' kept), else its device or image file's
-// identity.
+// letters, digits, '.' and '-' kept) after kSerialKeyPrefix, else its device
+// or image file's identity.
+inline constexpr const char kSerialKeyPrefix[] = "ipod-";
 std::string diskKey(const Disk& disk, const std::optional<std::string>& serial);
 
 // Copies the whole partition into a new backup of the disk `key`, on the

@@ -26,7 +26,7 @@ std::string lockedKey(Disk& disk, const DiskChoice& choice) {
 
 FirmwareLocation locateUnlessPending(const Disk& disk, const DiskChoice& choice,
                                      const std::string& key) {
-    if (readJournal(key))
+    if (pendingWrite(disk, key))
         throw Failure("a write to " + disk.name() + " was interrupted; run ipodpatcher --recover "
                       "on it before writing again",
                       kRecoveryPending);
@@ -73,7 +73,7 @@ void WriteSession::write(int source, uint64_t length, const std::string& sourceN
     std::fflush(stdout);
     fault_hook::step();
     writeJournal(key_, {backup.filename().string(), location_.range.offset, location_.range.size,
-                        location_.sectorSize});
+                        location_.sectorSize, diskFingerprint(disk_, location_.sectorSize)});
     fault_hook::step();
     try {
         partition_.writeVerified(source, length, sourceName);
@@ -97,20 +97,20 @@ void WriteSession::write(int source, uint64_t length, const std::string& sourceN
 void recoverPartition(const DiskChoice& choice) {
     Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.caption);
     const std::string key = lockedKey(disk, choice);
-    const auto journal = readJournal(key);
-    if (!journal) {
+    const auto pending = pendingWrite(disk, key);
+    if (!pending) {
         std::printf("nothing to recover on %s\n", disk.name().c_str());
         return;
     }
-    const PartitionRange range = locatePartition(disk, journal->sectorSize);
-    if (range.offset != journal->offset || range.size != journal->size)
+    const Journal& journal = pending->journal;
+    const PartitionRange range = locatePartition(disk, journal.sectorSize);
+    const fs::path backup = backupFolder() / journal.backupName;
+    if (range.offset != journal.offset || range.size != journal.size)
         throw Failure("the partition table of " + disk.name() +
-                      " changed since the interrupted write; its backup is " +
-                      (backupFolder() / journal->backupName).string());
+                      " changed since the interrupted write; its backup is " + backup.string());
     FirmwarePartition partition(disk, range);
-    const fs::path backup = backupFolder() / journal->backupName;
     restoreBackup(partition, backup);
-    removeJournal(key);
+    removeJournal(pending->key);
     std::printf("restored: %s\n", backup.c_str());
 }
 

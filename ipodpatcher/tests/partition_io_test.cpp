@@ -7,6 +7,7 @@
 #include "failure.h"
 #include "firmware_partition.h"
 #include "sample_firmware.h"
+#include "stopped_tool.h"
 #include "test_disk.h"
 
 using namespace tarnwick::sample;
@@ -174,4 +175,42 @@ TEST(Recover, WithNoInterruptedWriteChangesNothing) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "nothing to recover on disk.img\n");
     EXPECT_EQ(readFile(folder.file("disk.img")), before);
+}
+
+// An interrupted write is found again whichever way the disk is named later
+// (here an inherited descriptor with a serial number), and a journal never
+// stands for another disk.
+TEST(InterruptedWrite, IsFoundByItsDiskNotByItsName) {
+    DiskFolder folder;
+    const DiskLayout layout;
+    const Bytes original = makeDisk(layout, vendorFirmware(3, 200000));
+    writeFile(folder.file("disk.img"), original);
+    // Another iPod of the same size: its music partition has its own volume
+    // serial number (FAT32, at 0x43 of the partition's boot sector).
+    Bytes other = makeDisk(layout, vendorFirmware(2, 100000));
+    other[layout.firmwareOffset() + layout.firmwareSize() + 0x43] ^= 0x5A;
+    writeFile(folder.file("other.img"), other);
+    writeFile(folder.file("fw.bin"), vendorFirmware(2, 300000));
+    {
+        // Stopped at its first write to the partition, after backup and journal.
+        StoppedTool tool(folder, {"--disk", "disk.img", "-w", "fw.bin"}, 4);
+        ASSERT_TRUE(tool.stopped());
+    }
+    ToolRun run = folder.patcher({"--disk", "other.img", "-w", "fw.bin"});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    const std::vector<std::string> viaDescriptor = {
+        "-c", "exec 5<>disk.img; exec \"$0\" --disk /dev/fd/5 --serial X1 \"$@\"", IPODPATCHER_PATH};
+    auto throughDescriptor = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), viaDescriptor.begin(), viaDescriptor.end());
+        Environment variables{{"XDG_DATA_HOME", folder.file("data")}};
+        return runProgram("/bin/sh", args, folder.dir.path(), variables);
+    };
+    run = throughDescriptor({"-w", "fw.bin"});
+    EXPECT_EQ(run.status, 5) << run.err;
+    run = throughDescriptor({"--recover"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(folder.file("disk.img")), original);
+    run = folder.patcher({"--disk", "disk.img", "-w", "fw.bin"});
+    EXPECT_EQ(run.status, 0) << run.err;
 }
