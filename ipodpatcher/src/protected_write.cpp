@@ -18,6 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Locks a disk for writing and refuses it while its firmware partition is
+// mounted.
+void prepareForWriting(Disk& disk) {
+    disk.lock(Disk::Access::ReadWrite);
+    if (disk.isBlockDevice() && firstPartitionMounted(disk.deviceNumber()))
+        throw Failure("the firmware partition of " + disk.name() + " is mounted; unmount it first");
+}
+
 // Locks the disk for writing before anything else is looked at, and names it.
 std::string lockedKey(Disk& disk, const DiskChoice& choice) {
     prepareForWriting(disk);
@@ -50,12 +58,6 @@ void restoreBackup(FirmwarePartition& partition, const fs::path& backup) {
 }
 
 }  // namespace
-
-void prepareForWriting(Disk& disk) {
-    disk.lock(Disk::Access::ReadWrite);
-    if (disk.isBlockDevice() && firstPartitionMounted(disk.deviceNumber()))
-        throw Failure("the firmware partition of " + disk.name() + " is mounted; unmount it first");
-}
 
 WriteSession::WriteSession(const DiskChoice& choice)
     : disk_(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.caption),

@@ -37,10 +37,6 @@ private:
     FirmwarePartition partition_;
 };
 
-// Opens and locks a disk for writing and refuses it while its firmware
-// partition is mounted.
-void prepareForWriting(Disk& disk);
-
 // --recover: puts back the backup of an interrupted write on the disk and
 // verifies it; says so when there is nothing to recover.
 void recoverPartition(const DiskChoice& choice);
