@@ -24,11 +24,11 @@ Plan& plan() {
         Plan p;
         const char* text = std::getenv("IPODPATCHER_TEST_FAULT");
         if (!text) return p;
-        const std::string spec = text;
-        const auto colon = spec.find(':');
+        const std::string request = text;
+        const auto colon = request.find(':');
         if (colon == std::string::npos) return p;
-        p.kind = spec.substr(0, colon);
-        p.limit = std::strtoull(spec.c_str() + colon + 1, nullptr, 10);
+        p.kind = request.substr(0, colon);
+        p.limit = std::strtoull(request.c_str() + colon + 1, nullptr, 10);
         return p;
     }();
     return plan;
