@@ -128,6 +128,8 @@ struct KillCase {
     std::vector<std::string> operation;
 };
 
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.operation[0] << " on " << c.sectorSize; }
+
 class KilledWrite : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(KilledWrite, LeavesTheOldOrTheNewContentOrOneToRecover) {
