@@ -12,6 +12,7 @@ add_library(corvina_music STATIC
   music/song_list.cpp
   music/song_player.cpp
   music/stream_info.cpp
+  music/tag_bytes.cpp
   platform/read_only_file.cpp)
 target_link_libraries(corvina_music PUBLIC corvina_core)
 
