@@ -116,13 +116,15 @@ int main() {
   }
 
   long checksum = taglib(files);  // warms the file cache
+  // Best of five rounds, the two readers taking turns, so that a busy moment
+  // of the machine weighs on both alike.
   Run ours;
-  const double oursTime = bestOf(3, [&] {
+  double taglibTime = 1e100;
+  for (int round = 0; round < 5; ++round) {
     Run run = taginfo(files);
-    if (ours.seconds == 0 || run.seconds < ours.seconds) ours = run;
-  });
-  (void)oursTime;
-  const double taglibTime = bestOf(3, [&] { checksum += taglib(files); });
+    if (round == 0 || run.seconds < ours.seconds) ours = run;
+    taglibTime = std::min(taglibTime, bestOf(1, [&] { checksum += taglib(files); }));
+  }
   std::printf("files: %d\n", kFiles);
   std::printf("corvina-taginfo, one process: %.3f s (%zu bytes printed, peak %ld KB)\n", ours.seconds,
               ours.outputBytes, ours.peakKilobytes);
