@@ -18,6 +18,7 @@
 #include "music/mdl_id3.h"
 #include "music/stream_info.h"
 #include "platform/drives.h"
+#include "song_files.h"
 #include "testing/test_clock.h"
 
 namespace fs = std::filesystem;
@@ -27,33 +28,6 @@ namespace {
 
 constexpr int kFiles = 10000;
 constexpr int kFolders = 10;
-
-std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-
-std::string frame(const std::string& id, const std::string& text) {
-  std::string data = '\0' + text;
-  return id + be32(uint32_t(data.size())) + std::string(2, '\0') + data;
-}
-
-// An ID3v2.3 tag with the usual fields, some padding, and eight 128 kbit/s
-// frames of silence.
-std::string songFile(int n) {
-  std::string frames = frame("TIT2", "Song number " + std::to_string(n)) +
-                       frame("TPE1", "Artist " + std::to_string(n % 97)) +
-                       frame("TALB", "Album " + std::to_string(n % 13)) +
-                       frame("TRCK", std::to_string(n % 20 + 1) + "/20") + frame("TCON", "(17)") +
-                       frame("TYER", "2006") + frame("COMM", std::string("eng\0A comment", 13));
-  frames.resize(frames.size() + 256, '\0');
-  std::string size{char((frames.size() >> 21) & 0x7F), char((frames.size() >> 14) & 0x7F),
-                   char((frames.size() >> 7) & 0x7F), char(frames.size() & 0x7F)};
-  std::string file = std::string("ID3\x03\0\0", 6) + size + frames;
-  for (int i = 0; i < 8; ++i) {
-    std::string audio{char(0xFF), char(0xFB), char(0x90), char(0x00)};
-    audio.resize(417, '\0');
-    file += audio;
-  }
-  return file;
-}
 
 class PlainWindow : public music::MusicWindow {
  public:
@@ -97,7 +71,7 @@ int main() {
     std::string name = "S" + std::to_string(n) + ".mp3";
     fs::path dir = root / "iPod_Control" / "Music" / folder;
     fs::create_directories(dir);
-    std::ofstream(dir / name, std::ios::binary) << songFile(n);
+    std::ofstream(dir / name, std::ios::binary) << bench::songFile(n);
     hostPaths.push_back((dir / name).string());
     windowsPaths.push_back(std::string("E:\\iPod_Control\\Music\\") + folder + "\\" + name);
   }

@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
                        " -map 0:v:0 -map '0:a:0?'";
   for (const std::string& option : videoconverter::encoderOptions(videoconverter::Profile::IPod))
     direct += " " + quote(option);
-  direct += " -f mp4 " + quote((dir / "direct.mp4").string());
+  direct += " " + quote((dir / "direct.mp4").string());  // the profile names the container
   const std::string wrapped = quote(CONVERTER_PATH) + " -3 -m " + quote("-i" + source) + " " +
                               quote("-o" + (dir / "out").string() + "/") + " > /dev/null";
 

@@ -10,12 +10,18 @@
 #include "music/id3_text.h"
 #include "music/song_tag.h"
 
+namespace corvina::platform {
+class ReadOnlyFile;
+}
+
 namespace corvina::music {
 
 // Fills `tag` from the file's ID3v2 tag(s); true when a tag was found. A file
 // that cannot be opened gives false and leaves the record as it was. Faulty
 // tags never fail: the fields read before the fault are kept.
 bool readID3(const std::string& windowsPath, SongTag& tag);
+// The same for a file already open.
+bool readID3(const platform::ReadOnlyFile& file, SongTag& tag);
 
 void clearTag(SongTag& tag);
 

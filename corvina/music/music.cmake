@@ -11,7 +11,8 @@ add_library(corvina_music OBJECT
   music/song_info.cpp
   music/song_list.cpp
   music/song_player.cpp
-  music/stream_info.cpp)
+  music/stream_info.cpp
+  music/tag_bytes.cpp)
 corvina_room(corvina_music music)
 # Its own objects join whatever links it; the core's come from the core.
 target_link_libraries(corvina_music PUBLIC corvina_program $<LINK_ONLY:corvina_core>)

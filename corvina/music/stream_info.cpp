@@ -1,5 +1,6 @@
 #include "stream_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,11 +29,18 @@ int roundToInt(double value) {
   return static_cast<int>(std::nearbyint(value));
 }
 
+// How far after the tag the first frame is looked for. Audio starts right
+// after the tag, or after a little junk; a megabyte without a frame sync is
+// no MPEG audio stream, and a 5 GB file of anything else ends the search soon.
+constexpr int64_t kMaxSyncSearch = 1024 * 1024;
+
 // Finds the first frame sync at or after `start`; -1 when there is none.
 int64_t findSync(const platform::ReadOnlyFile& file, int64_t start, int64_t size, uint8_t header[4]) {
   std::vector<uint8_t> chunk(64 * 1024);
-  for (int64_t base = start; base <= size - 4; base += static_cast<int64_t>(chunk.size()) - 3) {
-    size_t got = file.readAt(base, chunk.data(), chunk.size());
+  const int64_t last = std::min(size, start + kMaxSyncSearch) - 4;
+  for (int64_t base = start; base <= last; base += static_cast<int64_t>(chunk.size()) - 3) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(chunk.size()), last + 4 - base));
+    const size_t got = file.readAt(base, chunk.data(), want);
     if (got < 4) break;
     for (size_t i = 0; i + 3 < got; ++i) {
       if (chunk[i] == 0xFF && (chunk[i + 1] & 0xE0) == 0xE0) {
@@ -108,7 +116,10 @@ int64_t tagEndOffset(const platform::ReadOnlyFile& file, int64_t position) {
 
 bool streamInfo(const std::string& windowsPath, StreamInfo& info) {
   platform::ReadOnlyFile file;
-  if (!file.open(windowsPath)) return false;
+  return file.open(windowsPath) && streamInfo(file, info);
+}
+
+bool streamInfo(const platform::ReadOnlyFile& file, StreamInfo& info) {
   const int64_t size = file.size();
   if (size < 4) return false;
   const bool decoded = decodeFrame(file, size, info);

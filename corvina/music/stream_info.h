@@ -31,6 +31,8 @@ struct StreamInfo {
 // opened, or is under 4 bytes, leaves the record as it was; a file without a
 // usable frame header gets only its ID3 versions and size.
 bool streamInfo(const std::string& windowsPath, StreamInfo& info);
+// The same for a file already open.
+bool streamInfo(const platform::ReadOnlyFile& file, StreamInfo& info);
 
 // The position right after an ID3v2 tag at `position`, or 0 when there is none.
 int64_t tagEndOffset(const platform::ReadOnlyFile& file, int64_t position);

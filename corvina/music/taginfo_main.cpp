@@ -1,13 +1,14 @@
 // corvina-taginfo FILE...: prints what the music backup reads from audio
 // files, one block per file: the tag fields, then the stream facts.
-#include <cstdio>
-#include <filesystem>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "music/mdl_id3.h"
 #include "music/stream_info.h"
-#include "platform/drives.h"
 #include "platform/read_only_file.h"
 #include "platform/text_file.h"
 
@@ -15,11 +16,10 @@ namespace {
 
 using namespace corvina;
 
-// The program's single-byte text as UTF-8, with \, CR and LF escaped so a
-// value stays on its line.
-std::string printable(const std::string& text) {
+// \, CR and LF escaped so that a value stays on its line.
+std::string escaped(const std::string& text) {
   std::string out;
-  for (char c : platform::fromWindows1252(text)) {
+  for (char c : text) {
     if (c == '\\')
       out += "\\\\";
     else if (c == '\r')
@@ -32,15 +32,23 @@ std::string printable(const std::string& text) {
   return out;
 }
 
+// The program's single-byte text as UTF-8, escaped.
+std::string printable(const std::string& text) { return escaped(platform::fromWindows1252(text)); }
+
 void line(const char* name, const std::string& value) { std::cout << name << ": " << printable(value) << '\n'; }
 void line(const char* name, bool value) { std::cout << name << ": " << (value ? "true" : "false") << '\n'; }
 void line(const char* name, int64_t value) { std::cout << name << ": " << value << '\n'; }
 
-// The Windows path by which the program's readers reach a host file.
-std::string windowsPathOf(const std::string& argument) {
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(argument, ec);
-  return platform::toWindowsPath(absolute.lexically_normal().string());
+// Opens a host path exactly as given (no other name, no other case); says
+// why on the error stream when it cannot.
+bool openFile(const char* path, platform::ReadOnlyFile& file) {
+  if (file.openHostPath(path)) return true;
+  const int error = errno;
+  struct stat st {};
+  const bool notRegular = ::stat(path, &st) == 0 && !S_ISREG(st.st_mode);
+  std::cerr << "corvina-taginfo: " << escaped(path) << ": "
+            << (notRegular ? "not a regular file" : std::strerror(error)) << '\n';
+  return false;
 }
 
 }  // namespace
@@ -52,14 +60,13 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int i = 1; i < argc; ++i) {
-    const std::string path = windowsPathOf(argv[i]);
-    platform::ReadOnlyFile probe;
-    if (path.empty() || !probe.open(path)) status = 1;
-    probe.close();
+    platform::ReadOnlyFile file;
+    const bool opened = openFile(argv[i], file);
+    if (!opened) status = 1;
 
     music::SongTag tag;
-    const bool found = !path.empty() && music::readID3(path, tag);
-    std::cout << "file: " << argv[i] << '\n';
+    const bool found = opened && music::readID3(file, tag);
+    std::cout << "file: " << escaped(argv[i]) << '\n';
     line("id3", found);
     line("artist", tag.artist);
     line("album", tag.album);
@@ -75,7 +82,7 @@ int main(int argc, char** argv) {
     line("originalArtist", tag.originalArtist);
 
     music::StreamInfo stream;
-    const bool decoded = !path.empty() && music::streamInfo(path, stream);
+    const bool decoded = opened && music::streamInfo(file, stream);
     line("stream", decoded);
     line("versionLayer", stream.versionLayer);
     line("crcProtected", stream.crcProtected);

@@ -91,6 +91,13 @@ std::string resolveHostPath(const std::string& windowsPath) {
   return resolveNames(root, namesOf(windowsPath), true);
 }
 
+std::string resolveChosenHostPath(const std::string& windowsPath) {
+  if (hasValidNames(windowsPath)) return resolveHostPath(windowsPath);
+  std::string root = windowsPath.size() >= 2 ? toHostPath(windowsPath.substr(0, 2)) : std::string();
+  if (root.empty()) return {};
+  return resolveNames(root, namesOf(windowsPath), true);
+}
+
 std::string resolveNames(const std::string& hostBase, const std::vector<std::string>& names, bool stayInBase) {
   fs::path base = hostBase;
   std::vector<std::string> resolved;

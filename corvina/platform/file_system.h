@@ -28,6 +28,11 @@ bool hasValidNames(const std::string& windowsPath);
 // allowed.
 std::string resolveHostPath(const std::string& windowsPath);
 
+// The same, with names Windows does not allow (? : " ...) kept as they are:
+// for a path the host's own file dialog gave, whose file exists on the host
+// under such a name. Empty when the drive is not mapped.
+std::string resolveChosenHostPath(const std::string& windowsPath);
+
 // The same matching of names below a host folder. With stayInBase, ".."
 // stops at the folder; without it, it climbs to the folder's parent (for
 // paths relative to a current folder).

@@ -13,8 +13,14 @@ ReadOnlyFile::~ReadOnlyFile() { close(); }
 bool ReadOnlyFile::open(const std::string& windowsPath) {
   close();
   std::string host = resolveHostPath(windowsPath);
-  if (host.empty()) return false;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  return !host.empty() && openHostPath(host);
+}
+
+bool ReadOnlyFile::openHostPath(const std::string& hostPath) {
+  close();
+  // A FIFO or a device would block the open (and the reads) for ever; opened
+  // without waiting, it is then refused for not being a regular file.
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -16,8 +16,10 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
   // Opens a file given by its Windows path; false when it cannot be opened
-  // (missing, a folder, not readable, or on an unmapped drive).
+  // (missing, not a regular file, not readable, or on an unmapped drive).
   bool open(const std::string& windowsPath);
+  // The same for a host path, taken exactly as it is written.
+  bool openHostPath(const std::string& hostPath);
   void close();
   bool isOpen() const { return fd_ >= 0; }
 

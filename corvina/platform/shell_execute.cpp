@@ -127,7 +127,7 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 }
 
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment, int* pid) {
+                  const std::vector<std::string>& extraEnvironment, int* pid, const std::string& errorOutputFile) {
   if (argv.empty()) return ENOENT;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -148,6 +148,7 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
   for (const std::string& extra : extraEnvironment) environment.push_back(const_cast<char*>(extra.c_str()));
   environment.push_back(nullptr);
   const char* folder = hostFolder.empty() ? nullptr : hostFolder.c_str();
+  const char* errorOutput = errorOutputFile.empty() ? nullptr : errorOutputFile.c_str();
 
   // The grandchild runs the program; the child ends at once so the program is
   // never our zombie. The pipe carries the errno of a failed exec and closes
@@ -174,6 +175,10 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
       setsid();
       int error = 0;
       if (folder && chdir(folder) != 0) error = errno;
+      if (error == 0 && errorOutput) {
+        int fd = open(errorOutput, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) error = errno;
+      }
       if (error == 0) {
         execve(args[0], args.data(), environment.data());
         error = errno;
@@ -205,7 +210,7 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
 }
 
 int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file, const std::string& parameters,
-                  const std::string& folder, int showMode) {
+                  const std::string& folder, int showMode, const std::string& errorOutputFile) {
   ShellLaunch& launch = lastLaunch();
   launch = ShellLaunch{};
   launch.verb = verb;
@@ -248,7 +253,8 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
     for (std::string& arg : splitCommandLine(parameters)) argv.push_back(std::move(arg));
     launch.argv = argv;
     launch.drives = formatDriveSpec(drives());
-    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives}, &launch.pid);
+    launch.errorOutputFile = errorOutputFile;
+    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives}, &launch.pid, errorOutputFile);
     return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
   }
   // A document or a folder: the desktop's handler opens it.

@@ -33,6 +33,7 @@ struct ShellLaunch {
   std::string openedTarget;       // document or address handed to the desktop handler
   std::string drives;             // the drive map a started program received (CORVINA_DRIVES)
   int pid = 0;                    // process id of the started program, 0 when none
+  std::string errorOutputFile;    // where its standard error went, when not to ours
   int result = 0;
 };
 const ShellLaunch& lastShellLaunch();
@@ -42,9 +43,12 @@ const ShellLaunch& lastShellLaunch();
 // command shell. A started program receives the whole drive map (C: and Z:
 // included) in CORVINA_DRIVES, so the tools of this project resolve the
 // Windows paths they are given as the program does (tool_paths.h).
-// Documents and addresses go to the desktop's handler.
+// Documents and addresses go to the desktop's handler. A started program's
+// standard error goes to errorOutputFile (a host file, made anew) when one is
+// named, so that the caller can read the line a failing tool prints.
 int ShellExecuteA(WindowHandle owner, const std::string& verb, const std::string& file,
-                  const std::string& parameters, const std::string& folder, int showMode);
+                  const std::string& parameters, const std::string& folder, int showMode,
+                  const std::string& errorOutputFile = {});
 
 // Splits a command line as the Microsoft C runtime does.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
@@ -66,9 +70,10 @@ void setBatchRunner(BatchRunner runner);
 // Starts a host program without waiting, with the program's environment
 // plus (or overridden by) the given "NAME=value" entries. Returns 0 when it
 // started, otherwise the errno of the failed start; the program's process id
-// goes to `pid`.
+// goes to `pid`. Its standard error goes to errorOutputFile when one is named.
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment = {}, int* pid = nullptr);
+                  const std::vector<std::string>& extraEnvironment = {}, int* pid = nullptr,
+                  const std::string& errorOutputFile = {});
 
 // True while the program with this process id runs (false once it ended).
 bool programRunning(int pid);

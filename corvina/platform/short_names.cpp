@@ -122,7 +122,9 @@ std::map<std::string, std::string> shortAliases(const std::vector<std::string>& 
 }
 
 std::string shortPathOf(const std::string& windowsPath) {
-  std::string host = resolveHostPath(windowsPath);
+  // A file chosen on the host may have a name Windows could not hold; its
+  // alias holds none of those characters.
+  std::string host = resolveChosenHostPath(windowsPath);
   std::error_code ec;
   if (host.empty() || !fs::exists(host, ec)) return {};
   // Walk the resolved names from the drive's root down, replacing each long

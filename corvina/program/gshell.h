@@ -16,8 +16,10 @@ struct ErrorRecord {
 };
 ErrorRecord& lastError();
 
+// A started program's standard error goes to errorOutputFile (a host file)
+// when one is named.
 bool GShell(const std::string& file, int showMode, const std::string& parameters, const std::string& folder,
-            const std::string& verb, platform::WindowHandle owner);
+            const std::string& verb, platform::WindowHandle owner, const std::string& errorOutputFile = {});
 
 // Number and message the runner records for a failing shell result (0..32).
 ErrorRecord shellError(int shellResult);

@@ -41,16 +41,17 @@ TEST_F(VideoPageTest, ConvertsAVideoForTheIPodThroughTheButtons) {
   fs::copy_file(APP_BUILD_DIR "/plugins/DecompressionFiles/UnRAR.exe",
                 folder.path() / "app/plugins/DecompressionFiles/UnRAR.exe");
 
-  // A two-second clip with sound, in a folder and under a name with blanks.
-  fs::path clip = folder.mkdir("My Videos") / "summer clip.avi";
+  // A two-second clip with sound, in a folder and under a name with blanks
+  // and characters Windows names cannot hold.
+  fs::path clip = folder.mkdir("My Videos") / "summer clip: \"best?\".avi";
   run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i "
-      "sine=frequency=440:duration=2 -c:v mpeg4 -c:a libmp3lame -ac 2 '" + clip.string() + "'");
+      "sine=frequency=440:duration=2 -c:v mpeg4 -c:a libmp3lame -ac 2 'file:" + clip.string() + "'");
   ASSERT_TRUE(fs::exists(clip));
   folder.mkdir("Out Folder");
   const std::string videos = platform::toWindowsPath((folder.path() / "My Videos").string());
   const std::string out = platform::toWindowsPath((folder.path() / "Out Folder").string());
 
-  dialogs.expectOpenFile(videos + "\\summer clip.avi");
+  dialogs.expectOpenFile(videos + "\\summer clip: \"best?\".avi");
   window->Command12->click();
   EXPECT_EQ(window->Text3->text().toStdString().find(' '), std::string::npos);
   dialogs.expectFolder(out);
@@ -70,17 +71,17 @@ TEST_F(VideoPageTest, ConvertsAVideoForTheIPodThroughTheButtons) {
   ASSERT_TRUE(window->Command14->isEnabled());
   dialogs.verifyAllShown();
 
-  const fs::path output = folder.path() / "Out Folder" / "summer clip.mp4";
+  const fs::path output = folder.path() / "Out Folder" / "summer clip: \"best?\".mp4";
   ASSERT_TRUE(fs::exists(output));
   EXPECT_FALSE(fs::exists(platform::resolveHostPath("C:\\WINDOWS\\Temp\\converter")));
   EXPECT_EQ(run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,profile,width,height "
-                "-of default=noprint_wrappers=1 '" + output.string() + "'"),
+                "-of default=noprint_wrappers=1 'file:" + output.string() + "'"),
             "codec_name=h264\nprofile=Constrained Baseline\nwidth=320\nheight=240\n");
   EXPECT_EQ(run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,channels "
-                "-of default=noprint_wrappers=1 '" + output.string() + "'"),
+                "-of default=noprint_wrappers=1 'file:" + output.string() + "'"),
             "codec_name=aac\nchannels=2\n");
   const double seconds =
-      std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + output.string() + "'"));
+      std::stod(run("ffprobe -v error -show_entries format=duration -of csv=p=0 'file:" + output.string() + "'"));
   EXPECT_NEAR(seconds, 2.0, 1.0 / 25 + 0.03);
 }
 

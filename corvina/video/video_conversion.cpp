@@ -1,13 +1,18 @@
 #include "video/video_conversion.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/converter_output_naming.h"
 #include "platform/file_system.h"
+#include "platform/shell_execute.h"
 #include "program/file_helpers.h"
 #include "program/gshell.h"
 #include "program/message_box.h"
@@ -27,6 +32,34 @@ std::string nameWithoutFolder(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A host file's device and inode: a file renamed into place has another
+// identity than the one it replaced.
+std::optional<std::pair<uint64_t, uint64_t>> fileIdentity(const std::string& hostPath) {
+  struct stat st {};
+  if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return std::pair<uint64_t, uint64_t>(st.st_dev, st.st_ino);
+}
+
+long long hostFileSize(const std::string& hostPath) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(hostPath, ec);
+  return ec ? -1 : static_cast<long long>(size);
+}
+
+// The last line with text of a host file, read from its last 4 KiB.
+std::string lastLineOf(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  in.seekg(std::max<std::streamoff>(0, size - 4096));
+  std::string tail((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = tail.find_last_not_of(" \r\n\t");
+  if (end == std::string::npos) return {};
+  const size_t newline = tail.find_last_of("\r\n", end);
+  const size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return tail.substr(start, end + 1 - start);
+}
 
 // Removes a folder with everything in it, read-only files included.
 void removeFolderTree(const std::string& windowsFolder) {
@@ -74,6 +107,12 @@ std::string VideoConversion::outputPath() const {
   return controls_.destinationText() + videoconverter::outputFileName(sourceTitle);
 }
 
+std::string VideoConversion::outputHostPath() const {
+  const std::string folder = platform::resolveHostPath(controls_.destinationText());
+  if (folder.empty()) return {};
+  return (std::filesystem::path(folder) / videoconverter::outputFileName(sourceTitle)).string();
+}
+
 void VideoConversion::Command14_Click(const void* owner) {
   const std::string source = controls_.sourceText();
   // Nothing to convert or nowhere to put it: say so and start nothing.
@@ -85,6 +124,14 @@ void VideoConversion::Command14_Click(const void* owner) {
     MsgBox("The video file " + source + " does not exist.");
     return;
   }
+
+  // An output from before is left alone unless the user agrees to have the
+  // new conversion replace it.
+  earlierOutput_ = fileIdentity(outputHostPath());
+  if (earlierOutput_ &&
+      MsgBox("The file " + outputPath() + " already exists. Replace it with the new conversion?",
+             platform::MsgButtons::YesNo) != platform::MsgAnswer::Yes)
+    return;
 
   controls_.setControlsEnabled(false);
   try {
@@ -103,10 +150,9 @@ void VideoConversion::Command14_Click(const void* owner) {
   const bool started = GShell(std::string(kConverterFolder) + "WinAVIMp4cmd.exe", platform::SW_SHOW,
                               "-" + std::to_string(convPreset) + " -m -i" + controls_.sourceText() + " -o" +
                                   controls_.destinationText(),
-                              kConverterFolder, "open", owner);
+                              kConverterFolder, "open", owner, platform::resolveHostPath(kConverterErrors));
+  converterPid_ = started ? platform::lastShellLaunch().pid : 0;
   lastOutputSize = 100;
-  ticksWithoutOutput_ = 0;
-  partialSeen_ = false;
   controls_.showProgress(std::max(0LL, platform::fileLength(controls_.sourceText())));
   controls_.setStatus("Converting " + controls_.sourceText());
   if (!started) {
@@ -117,27 +163,30 @@ void VideoConversion::Command14_Click(const void* owner) {
 }
 
 void VideoConversion::fileSizeTimer_Timer() {
-  const std::string output = outputPath();
-  if (!platform::fileExists(output)) {
-    // The converter writes a partial file first; it moves the bar, and its
-    // disappearance without an output means the converter gave up.
-    const long long partialSize = platform::fileLength(videoconverter::partialFileName(output));
-    if (partialSize >= 0) {
-      partialSeen_ = true;
-      ticksWithoutOutput_ = 0;
-      if (controls_.progressMaximum() > partialSize) controls_.setProgressValue(partialSize);
-    } else if (partialSeen_ || ++ticksWithoutOutput_ >= kTicksWithoutOutput) {
-      finish("The conversion of " + controls_.sourceText() + " failed: no output was made.");
+  const std::string output = outputHostPath();
+  if (platform::programRunning(converterPid_)) {
+    // The converter writes the partial file; its size moves the bar.
+    const long long size = hostFileSize(videoconverter::partialFileName(output));
+    if (size >= 0) {
+      lastOutputSize = size;
+      if (controls_.progressMaximum() > size) controls_.setProgressValue(size);
     }
     return;
   }
-  const long long size = platform::fileLength(output);
-  if (size == lastOutputSize) {
+  // The converter has ended: it renamed a complete output into place, or
+  // it failed and said why.
+  const auto identity = fileIdentity(output);
+  if (identity && identity != earlierOutput_)
     finish("Done");
-    return;
-  }
-  lastOutputSize = static_cast<int32_t>(std::min<long long>(size, INT32_MAX));
-  if (controls_.progressMaximum() > size) controls_.setProgressValue(size);
+  else
+    finish("The conversion of " + controls_.sourceText() + " failed: " + failureReason());
+}
+
+std::string VideoConversion::failureReason() const {
+  std::string line = lastLineOf(platform::resolveHostPath(kConverterErrors));
+  const std::string prefix = "WinAVIMp4cmd: ";
+  if (line.rfind(prefix, 0) == 0) line.erase(0, prefix.size());
+  return line.empty() ? "the converter ended without making an output." : line;
 }
 
 void VideoConversion::finish(const std::string& message) {

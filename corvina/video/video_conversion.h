@@ -1,10 +1,13 @@
 // Converting a video for the device: the profile choice, the source and
 // destination choices, and Convert, which unpacks the converter from
-// converter.sfx with the extractor, starts it, and then watches the output
-// file on a 3-second timer until its size stops changing.
+// converter.sfx with the extractor, starts it, and then watches it on a
+// 3-second timer: the conversion is finished once the converter has ended
+// and its partial output has been renamed to the output.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 
 namespace corvina::video {
@@ -35,9 +38,8 @@ inline constexpr const char* kTempFolder = "C:\\WINDOWS\\Temp\\";
 inline constexpr const char* kArchiveCopy = "C:\\WINDOWS\\Temp\\conmoflz.aas";
 inline constexpr const char* kConverterFolder = "C:\\WINDOWS\\Temp\\converter\\";
 inline constexpr const char* kConverterPassword = "574821746852408e";
-// Ticks without any sign of the converter (no output, no partial output)
-// after which the conversion is reported as failed: one minute.
-inline constexpr int kTicksWithoutOutput = 20;
+// The converter's standard error, where the line it prints on failure is read.
+inline constexpr const char* kConverterErrors = "C:\\WINDOWS\\Temp\\converter\\WinAVIMp4cmd.err";
 
 class VideoConversion {
  public:
@@ -59,16 +61,26 @@ class VideoConversion {
 
   int convPreset = 3;
   std::string sourceTitle;
-  int32_t lastOutputSize = 0;
+  // Size of the output being written, seen at the previous tick.
+  int64_t lastOutputSize = 0;
 
  private:
+  // The output and its partial file on the host. The converter names them
+  // after the source's host name, which may hold characters a Windows path
+  // cannot (? : "), so they are watched by their host paths.
+  std::string outputHostPath() const;
   // Back to idle: the message, the controls, the bar, the status line and
   // the unpacked converter removed.
   void finish(const std::string& message);
+  // Why the converter made no output: the last line it printed, or a general
+  // reason when it printed none.
+  std::string failureReason() const;
 
   ConversionControls& controls_;
-  int ticksWithoutOutput_ = 0;
-  bool partialSeen_ = false;
+  int converterPid_ = 0;
+  // The output that was there before (the user agreed to replace it): its
+  // identity, so that it is never taken for the new one.
+  std::optional<std::pair<uint64_t, uint64_t>> earlierOutput_;
 };
 
 }  // namespace corvina::video

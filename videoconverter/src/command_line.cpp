@@ -49,11 +49,13 @@ bool parseCommandLine(const std::vector<std::string>& args, Request& request, st
 std::string usage() {
   return "usage: WinAVIMp4cmd.exe -<profile> -m -i<source file> -o<destination folder>\n"
          "  profiles: -0 MP4 (the source's size), -2 PSP (480x272 H.264 Main),\n"
-         "            -3 iPod (H.264 Baseline up to 640x480); sound is AAC-LC stereo.\n"
+         "            -3 iPod (H.264 Baseline level 3.0, up to 640x480 at 30 frames/s);\n"
+         "  sound is AAC-LC stereo.\n"
          "  The output is the destination folder plus the source's name with its last\n"
          "  three characters replaced by \"mp4\". It is written as <name>.part and renamed\n"
-         "  when complete. Exit status 0 when the output is complete, 1 otherwise (then\n"
-         "  no output file is left).\n";
+         "  when complete, replacing an output from before. Exit status 0 when the output\n"
+         "  is complete; otherwise 1 and one line saying why, with no partial file left\n"
+         "  and an output from before unchanged.\n";
 }
 
 }  // namespace videoconverter

@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -34,8 +35,30 @@ std::string ffmpegProgram() {
   return program && *program ? program : "ffmpeg";
 }
 
-// Runs argv and waits; the exit status, or -1 with errno text in error.
-int runAndWait(const std::vector<std::string>& argv, std::string& error) {
+// The last line with text of what a program wrote on its error stream,
+// read as it comes; only a bounded tail is kept.
+class LastLine {
+ public:
+  void add(const char* bytes, size_t n) {
+    tail_.append(bytes, n);
+    if (tail_.size() > 8192) tail_.erase(0, tail_.size() - 4096);
+  }
+  std::string get() const {
+    const size_t end = tail_.find_last_not_of(" \r\n\t");
+    if (end == std::string::npos) return {};
+    const size_t newline = tail_.find_last_of("\r\n", end);
+    const size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return tail_.substr(start, end + 1 - start);
+  }
+
+ private:
+  std::string tail_;
+};
+
+// Runs argv and waits; the exit status, or -1 with errno text in error. The
+// program's error stream is read, not passed on, and its last line goes to
+// lastErrorLine: the converter itself reports a failure in one line.
+int runAndWait(const std::vector<std::string>& argv, std::string& error, std::string& lastErrorLine) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -46,14 +69,36 @@ int runAndWait(const std::vector<std::string>& argv, std::string& error) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(errorPipe[1]);
   if (rc != 0) {
+    close(errorPipe[0]);
     error = "cannot start " + argv[0] + ": " + std::strerror(rc);
     return -1;
   }
   runningChild = pid;
   if (stopRequested) kill(pid, SIGTERM);
+  LastLine last;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = read(errorPipe[0], buffer, sizeof buffer);
+    if (got > 0)
+      last.add(buffer, static_cast<size_t>(got));
+    else if (got == 0 || errno != EINTR)
+      break;
+  }
+  close(errorPipe[0]);
+  lastErrorLine = last.get();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -91,14 +136,15 @@ ConversionResult convert(const std::string& sourcePath, const std::string& desti
     return result;
   }
 
+  // "file:" keeps ffmpeg from reading a name with a colon as a protocol.
   std::vector<std::string> argv = {ffmpegProgram(), "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                   "-i", sourcePath, "-map", "0:v:0", "-map", "0:a:0?"};
+                                   "-i", "file:" + fs::absolute(sourcePath, ec).string(), "-map", "0:v:0",
+                                   "-map", "0:a:0?"};
   for (const std::string& option : encoderOptions(profile)) argv.push_back(option);
-  for (const char* tail : {"-f", "mp4"}) argv.push_back(tail);
-  argv.push_back(partial.string());
+  argv.push_back("file:" + fs::absolute(partial, ec).string());
 
-  std::string error;
-  const int status = runAndWait(argv, error);
+  std::string error, ffmpegSaid;
+  const int status = runAndWait(argv, error, ffmpegSaid);
   if (status != 0 || stopRequested || !fs::is_regular_file(partial, ec) || fs::file_size(partial, ec) == 0) {
     fs::remove(partial, ec);
     if (stopRequested)
@@ -106,7 +152,8 @@ ConversionResult convert(const std::string& sourcePath, const std::string& desti
     else if (status < 0)
       result.error = error;
     else
-      result.error = "ffmpeg failed on " + sourcePath + " (exit status " + std::to_string(status) + ")";
+      result.error = "ffmpeg failed on " + sourcePath + " (exit status " + std::to_string(status) + ")" +
+                     (ffmpegSaid.empty() ? "" : ": " + ffmpegSaid);
     return result;
   }
   fs::rename(partial, output, ec);

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -14,11 +17,16 @@ namespace {
 struct TagInfoRun {
   int status = 0;
   std::vector<std::map<std::string, std::string>> blocks;
+  std::string errors;
 };
 
+// Runs corvina-taginfo, ended after 20 seconds should it hang.
 TagInfoRun taginfo(const std::string& arguments) {
   TagInfoRun run;
-  FILE* pipe = popen((std::string(TAGINFO_PATH) + " " + arguments).c_str(), "r");
+  char errorsFile[] = "/tmp/taginfo-errors-XXXXXX";
+  close(mkstemp(errorsFile));
+  FILE* pipe =
+      popen(("timeout 20 " + std::string(TAGINFO_PATH) + " " + arguments + " 2>" + errorsFile).c_str(), "r");
   std::string output;
   char buffer[4096];
   size_t n;
@@ -37,6 +45,9 @@ TagInfoRun taginfo(const std::string& arguments) {
     run.blocks.back()[line.substr(0, colon)] = colon == std::string::npos ? "" : line.substr(colon + 2);
   }
   if (run.blocks.back().empty()) run.blocks.pop_back();
+  std::ifstream errors(errorsFile);
+  run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+  std::remove(errorsFile);
   return run;
 }
 
@@ -50,8 +61,14 @@ class TagInfo : public ::testing::Test {
               0);
   }
   int sh(const std::string& command) { return std::system(("cd '" + dir + "' && " + command).c_str()); }
+  // A file of the folder, named exactly, in single quotes for the shell.
+  std::string quoted(const std::string& name) {
+    std::string text = "'";
+    for (char c : dir + "/" + name) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+  }
   std::map<std::string, std::string> info(const std::string& name) {
-    TagInfoRun run = taginfo("'" + dir + "/" + name + "'");
+    TagInfoRun run = taginfo(quoted(name));
     EXPECT_EQ(run.status, 0);
     return run.blocks.size() == 1 ? run.blocks[0] : std::map<std::string, std::string>{};
   }
@@ -146,6 +163,66 @@ TEST_F(TagInfo, UntaggedAndMissingFiles) {
   EXPECT_EQ(run.blocks[1]["id3"], "false");
   EXPECT_EQ(run.blocks[1]["stream"], "false");
   EXPECT_EQ(run.blocks[1].size(), 28u);  // file, id3, 12 tag fields, stream, 13 stream fields
+}
+
+TEST_F(TagInfo, OnlyRegularFilesAreOpened) {
+  // A FIFO would block the open for ever; a folder and a device are no songs.
+  ASSERT_EQ(sh("mkfifo pipe.mp3 && mkdir folder.mp3"), 0);
+  for (const std::string& path : {dir + "/pipe.mp3", dir + "/folder.mp3", std::string("/dev/zero")}) {
+    TagInfoRun run = taginfo("'" + path + "'");
+    EXPECT_EQ(run.status, 1) << path;
+    EXPECT_EQ(run.errors, "corvina-taginfo: " + path + ": not a regular file\n");
+    ASSERT_EQ(run.blocks.size(), 1u);
+    EXPECT_EQ(run.blocks[0]["id3"], "false");
+    EXPECT_EQ(run.blocks[0]["stream"], "false");
+  }
+}
+
+TEST_F(TagInfo, HostNamesAreTakenAsTheyAre) {
+  ASSERT_EQ(sh("ffmpeg -loglevel error -i tone.wav -c:a libmp3lame -metadata title=Exact Exact.mp3"), 0);
+  // Names Windows would refuse, and a line break and a backslash, which the
+  // file line escapes like any value.
+  for (const std::string& name : {"what?.mp3", "a:b*c\"d.mp3", "<in>|out.mp3", "back\\slash.mp3", "two\nlines.mp3"}) {
+    ASSERT_EQ(sh("cp Exact.mp3 " + quoted(name)), 0);
+    TagInfoRun run = taginfo(quoted(name));
+    EXPECT_EQ(run.status, 0) << name << run.errors;
+    ASSERT_EQ(run.blocks.size(), 1u) << name;
+    EXPECT_EQ(run.blocks[0]["title"], "Exact") << name;
+    std::string escaped;
+    for (char c : dir + "/" + name) escaped += c == '\\' ? "\\\\" : c == '\n' ? "\\n" : std::string(1, c);
+    EXPECT_EQ(run.blocks[0]["file"], escaped);
+  }
+  // Another case is another file: exact.mp3 does not exist.
+  TagInfoRun other = taginfo(quoted("exact.mp3"));
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.errors, "corvina-taginfo: " + dir + "/exact.mp3: No such file or directory\n");
+  EXPECT_EQ(other.blocks[0]["id3"], "false");
+  EXPECT_EQ(other.blocks[0]["title"], "");
+}
+
+TEST_F(TagInfo, HugeFilesAndTagsAreReadInBoundedWork) {
+  // A 5 GB file of nothing (sparse): no tag, no frame, its size.
+  ASSERT_EQ(sh("truncate -s 5G huge.mp3"), 0);
+  auto huge = info("huge.mp3");
+  EXPECT_EQ(huge["id3"], "false");
+  EXPECT_EQ(huge["stream"], "false");
+  EXPECT_EQ(huge["fileSize"], "5368709120");
+
+  // Tags declaring 256 MB, the audio right behind them: a title first and a
+  // picture-sized frame, in a plain tag and in an unsynchronised one.
+  for (const char* flags : {"\\000", "\\200"}) {
+    ASSERT_EQ(sh(std::string("{ printf 'ID3\\003") + flags +
+                 "\\000\\177\\177\\177\\177'; "
+                 "printf 'TIT2\\000\\000\\000\\006\\000\\000\\000Large'; "
+                 "printf 'APIC\\017\\000\\000\\000\\000\\000'; } > declared.mp3 && "
+                 "truncate -s 268435465 declared.mp3 && cat bare.mp3 >> declared.mp3"),
+              0);
+    auto declared = info("declared.mp3");
+    EXPECT_EQ(declared["id3"], "true") << flags;
+    EXPECT_EQ(declared["title"], "Large");
+    EXPECT_EQ(declared["stream"], "true");
+    EXPECT_EQ(declared["bitrate"], "128");
+  }
 }
 
 }  // namespace

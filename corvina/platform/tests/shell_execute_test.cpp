@@ -77,6 +77,20 @@ TEST_F(ShellExecuteTest, StartsProgramsWithSplitArgumentsInTheFolderAndTheDriveM
   EXPECT_EQ(lastShellLaunch().showMode, 0);
 }
 
+TEST_F(ShellExecuteTest, AStartedProgramsErrorsCanGoToAFile) {
+  fs::path script = folder.write("complain.exe", "#!/bin/sh\necho \"no luck with $1\" >&2\nmv err.txt done.txt\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const fs::path errors = folder.path() / "err.txt";
+  folder.write("err.txt", "left from before, longer than what comes\n");
+  EXPECT_GT(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "clip", "E:\\", 0, errors.string()), 32);
+  EXPECT_EQ(lastShellLaunch().errorOutputFile, errors.string());
+  EXPECT_EQ(waitForOutput(folder.path() / "done.txt"), "no luck with clip\n");
+
+  // A file that cannot be made: the program is not started.
+  EXPECT_EQ(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "", "", 0, (folder.path() / "no/err.txt").string()),
+            SE_ERR_FNF);
+}
+
 TEST_F(ShellExecuteTest, AnswersWithWindowsResultCodes) {
   folder.write("plain.exe", "not a program");  // no execute permission
   fs::permissions(folder.path() / "plain.exe", fs::perms::owner_read | fs::perms::owner_write);

@@ -1,5 +1,5 @@
-// The conversion workflow with a recording extractor and converter in place
-// of the real ones, on the test clock.
+// The conversion workflow with a recording extractor and a scripted
+// converter in place of the real ones, on the test clock.
 #include "video/video_conversion.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "platform/app_folder.h"
 #include "platform/drives.h"
@@ -60,12 +63,17 @@ class VideoConversionTest : public ::testing::Test {
                          {'E', (folder.path() / "E").string(), platform::DRIVE_REMOVABLE}});
     platform::setApplicationFolder("C:\\App");
     folder.write("C/App/converter.sfx", "packed converter");
-    // The extractor unpacks a converter that does nothing and records its
-    // own arguments; the two seconds the workflow waits for it pass once it
-    // has finished.
+    // The extractor unpacks a converter that records its arguments and then
+    // runs the plan the test wrote for it; the two seconds the workflow waits
+    // for the extractor pass once it has finished.
     extractorLog = folder.path() / "extractor.log";
-    packedConverter = folder.write("packed/WinAVIMp4cmd.exe", "#!/bin/sh\nexit 0\n");
+    plan = folder.path() / "converter.plan";
+    output = folder.path() / "E/OUT/clip.mp4";
+    packedConverter = folder.write("packed/WinAVIMp4cmd.exe",
+                                   "#!/bin/sh\nOUT='" + output.string() + "'\nGO='" +
+                                       (folder.path() / "go").string() + "'\n. '" + plan.string() + "'\n");
     fs::permissions(packedConverter, fs::perms::owner_all);
+    writePlan(kWritesAndRenames);
     folder.write("C/App/plugins/DecompressionFiles/UnRAR.exe",
                  "#!/bin/sh\nmkdir -p converter\ncp '" + packedConverter.string() +
                      "' converter/ 2>/dev/null\n{ pwd; printf '%s\\n' \"$@\"; } > log.tmp\nmv log.tmp '" +
@@ -77,6 +85,24 @@ class VideoConversionTest : public ::testing::Test {
     folder.write("E/clip.avi", std::string(1000, 'v'));
   }
   void TearDown() override { platform::setApplicationFolder(""); }
+
+  // What the stand-in converter does: shell commands with OUT the output's
+  // host path and GO a file the test makes to let it go on.
+  void writePlan(const std::string& commands) { folder.write("converter.plan", commands); }
+  static constexpr const char* kWritesAndRenames = "printf new > \"$OUT.part\"\nmv \"$OUT.part\" \"$OUT\"\n";
+  static constexpr const char* kWaitForGo = "while [ ! -e \"$GO\" ]; do sleep 0.02; done\n";
+
+  // The real converter process runs on its own; the test waits for it.
+  void letTheConverterEnd() {
+    folder.write("go", "");
+    for (int i = 0; i < 1000 && platform::programRunning(platform::lastShellLaunch().pid); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(platform::programRunning(platform::lastShellLaunch().pid));
+  }
+  void waitForFile(const fs::path& file) {
+    for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(file)) << file;
+  }
 
   // A chosen source and destination, as the two choosers leave them.
   void choose() {
@@ -90,21 +116,23 @@ class VideoConversionTest : public ::testing::Test {
   ScriptedDialogs dialogs;
   FakeControls controls;
   VideoConversion conversion{controls};
-  fs::path extractorLog, packedConverter;
+  fs::path extractorLog, packedConverter, plan, output;
 };
 
 TEST_F(VideoConversionTest, ProfileChoiceSetsThePresetWithoutRegardToCase) {
+  // One after the other, each case starting from the preset the one before
+  // left: every text must set its own number.
   struct Case {
     std::string chosen;
     int preset;
-  } cases[] = {{"PSP", 2}, {"psp", 2}, {"MP4", 0}, {"ipod", 3}, {"Other", 3}};
+  } cases[] = {{"PSP", 2}, {"ipod", 3}, {"MP4", 0}, {"iPod", 3}, {"psp", 2}, {"Other", 2}, {"mp4", 0}, {"IPOD", 3}};
+  conversion.convPreset = 0;
   for (const Case& c : cases) {
-    conversion.convPreset = 3;
     dialogs.expectMessage(c.chosen);
     conversion.Combo1_Click(c.chosen);
     EXPECT_EQ(conversion.convPreset, c.preset) << c.chosen;
+    EXPECT_EQ(dialogs.shown().back().text, c.chosen);
   }
-  EXPECT_EQ(dialogs.shown().back().text, "Other");
   dialogs.verifyAllShown();
 }
 
@@ -169,58 +197,91 @@ TEST_F(VideoConversionTest, ConvertUnpacksAndStartsTheConverterThenWatchesTheOut
                                      "\nx\nC:\\WINDOWS\\Temp\\conmoflz.aas\n/y\n-p574821746852408e\n");
 
   EXPECT_EQ(conversion.outputPath(), "E:\\OUT\\clip.mp4");
-  conversion.fileSizeTimer_Timer();  // nothing written yet
-  EXPECT_TRUE(controls.timer);
-  folder.write("E/OUT/clip.mp4.part", std::string(300, 'p'));
-  conversion.fileSizeTimer_Timer();  // the partial output moves the bar only
-  EXPECT_EQ(controls.progressValue, 300);
-  EXPECT_EQ(conversion.lastOutputSize, 100);
-  fs::rename(folder.path() / "E/OUT/clip.mp4.part", folder.path() / "E/OUT/clip.mp4");
-  conversion.fileSizeTimer_Timer();
-  EXPECT_EQ(conversion.lastOutputSize, 300);
-  EXPECT_TRUE(controls.timer);
-
+  letTheConverterEnd();
   dialogs.expectMessage("Done");
-  conversion.fileSizeTimer_Timer();  // the same size three seconds later: done
+  conversion.fileSizeTimer_Timer();
   EXPECT_TRUE(controls.enabled);
   EXPECT_FALSE(controls.progressVisible);
   EXPECT_FALSE(controls.timer);
   EXPECT_EQ(controls.statuses.back(), "Idle");
+  EXPECT_EQ(readFile(output), "new");
   EXPECT_FALSE(fs::exists(folder.path() / "C/WINDOWS/Temp/converter"));
   EXPECT_TRUE(fs::exists(folder.path() / "C/WINDOWS/Temp/conmoflz.aas"));
   dialogs.verifyAllShown();
 }
 
-TEST_F(VideoConversionTest, AnOutputOfOneHundredBytesEndsAtOnce) {
+TEST_F(VideoConversionTest, DoneOnlyOnceTheConverterEndedAndRenamedItsPartialOutput) {
+  // 3 GiB written (sparse): a size past 2 GiB moves the bar and ends the
+  // conversion like any other.
+  writePlan("truncate -s 3G \"$OUT.part\"\n" + std::string(kWaitForGo) + kWritesAndRenames);
   choose();
   conversion.Command14_Click(nullptr);
-  folder.write("E/OUT/clip.mp4", std::string(100, 'o'));
+  waitForFile(folder.path() / "E/OUT/clip.mp4.part");
+  for (int tick = 0; tick < 3; ++tick) conversion.fileSizeTimer_Timer();  // the size stays, the converter runs
+  EXPECT_TRUE(controls.timer);
+  EXPECT_EQ(conversion.lastOutputSize, 3LL << 30);
+  controls.progressMax = 4LL << 30;
+  conversion.fileSizeTimer_Timer();
+  EXPECT_EQ(controls.progressValue, 3LL << 30);
+
+  letTheConverterEnd();
   dialogs.expectMessage("Done");
   conversion.fileSizeTimer_Timer();
-  EXPECT_TRUE(controls.enabled);
+  EXPECT_FALSE(controls.timer);
+  EXPECT_EQ(readFile(output), "new");
   dialogs.verifyAllShown();
 }
 
-TEST_F(VideoConversionTest, AConverterThatFailsIsReportedAndTheControlsComeBack) {
-  // The partial output vanishes without an output: the converter gave up.
+TEST_F(VideoConversionTest, AnEarlierOutputIsReplacedOnlyWhenTheUserAgrees) {
+  folder.write("E/OUT/clip.mp4", "earlier");
+  choose();
+  dialogs.expectMessage("The file E:\\OUT\\clip.mp4 already exists. Replace it with the new conversion?",
+                        MsgAnswer::No);
+  conversion.Command14_Click(nullptr);
+  EXPECT_EQ(dialogs.shown().back().buttons, platform::MsgButtons::YesNo);
+  EXPECT_TRUE(controls.enabled);
+  EXPECT_FALSE(controls.timer);
+  EXPECT_FALSE(fs::exists(folder.path() / "C/WINDOWS/Temp/conmoflz.aas"));
+  EXPECT_EQ(readFile(output), "earlier");
+
+  // Agreed: the earlier output, unchanged from tick to tick, is not taken
+  // for the new one while the converter works.
+  writePlan(std::string(kWaitForGo) + kWritesAndRenames);
+  dialogs.expectMessage("already exists", MsgAnswer::Yes);
+  conversion.Command14_Click(nullptr);
+  for (int tick = 0; tick < 3; ++tick) conversion.fileSizeTimer_Timer();
+  EXPECT_TRUE(controls.timer);
+  EXPECT_EQ(readFile(output), "earlier");
+  letTheConverterEnd();
+  dialogs.expectMessage("Done");
+  conversion.fileSizeTimer_Timer();
+  EXPECT_EQ(readFile(output), "new");
+
+  // A converter that fails leaves the earlier output, which is no success.
+  fs::remove(folder.path() / "go");
+  fs::remove(extractorLog);
+  writePlan("exit 1\n");
+  dialogs.expectMessage("already exists", MsgAnswer::Yes);
+  conversion.Command14_Click(nullptr);
+  letTheConverterEnd();
+  dialogs.expectMessage("The conversion of E:\\clip.avi failed: the converter ended without making an output.");
+  conversion.fileSizeTimer_Timer();
+  EXPECT_EQ(readFile(output), "new");
+  dialogs.verifyAllShown();
+}
+
+TEST_F(VideoConversionTest, AConverterThatFailsIsReportedAtTheNextTickWithItsReason) {
+  writePlan("printf p > \"$OUT.part\"\nrm \"$OUT.part\"\n"
+            "echo 'WinAVIMp4cmd: ffmpeg failed on /v/clip.avi (exit status 1): Invalid data' >&2\nexit 1\n");
   choose();
   conversion.Command14_Click(nullptr);
-  folder.write("E/OUT/clip.mp4.part", "p");
-  conversion.fileSizeTimer_Timer();
-  fs::remove(folder.path() / "E/OUT/clip.mp4.part");
-  dialogs.expectMessage("failed: no output was made");
+  letTheConverterEnd();
+  dialogs.expectMessage("The conversion of E:\\clip.avi failed: ffmpeg failed on /v/clip.avi (exit status 1): "
+                        "Invalid data");
   conversion.fileSizeTimer_Timer();
   EXPECT_TRUE(controls.enabled);
   EXPECT_FALSE(controls.timer);
-
-  // Nothing ever appears: a minute of ticks.
-  fs::remove(extractorLog);
-  conversion.Command14_Click(nullptr);
-  for (int tick = 1; tick < kTicksWithoutOutput; ++tick) conversion.fileSizeTimer_Timer();
-  EXPECT_FALSE(controls.enabled);
-  dialogs.expectMessage("failed: no output was made");
-  conversion.fileSizeTimer_Timer();
-  EXPECT_TRUE(controls.enabled);
+  EXPECT_FALSE(controls.progressVisible);
 
   // The extractor left no converter: it cannot be started.
   fs::remove(packedConverter);
@@ -230,6 +291,25 @@ TEST_F(VideoConversionTest, AConverterThatFailsIsReportedAndTheControlsComeBack)
   EXPECT_TRUE(controls.enabled);
   EXPECT_FALSE(controls.timer);
   EXPECT_FALSE(controls.progressVisible);
+  dialogs.verifyAllShown();
+}
+
+TEST_F(VideoConversionTest, ASourceWhoseNameWindowsCouldNotHoldConverts) {
+  // The converter names the output after the source's host name.
+  const std::string name = "clip: \"what?\".avi";
+  folder.write("E/" + name, "v");
+  output = folder.path() / "E/OUT/clip: \"what?\".mp4";
+  folder.write("packed/WinAVIMp4cmd.exe", "#!/bin/sh\nOUT='" + output.string() + "'\n" + kWritesAndRenames);
+  dialogs.expectOpenFile("E:\\" + name);
+  conversion.Command12_Click(nullptr);
+  EXPECT_EQ(conversion.sourceTitle, name);
+  controls.text4 = "E:\\OUT\\";
+  conversion.Command14_Click(nullptr);
+  EXPECT_TRUE(controls.timer);
+  letTheConverterEnd();
+  dialogs.expectMessage("Done");
+  conversion.fileSizeTimer_Timer();
+  EXPECT_EQ(readFile(output), "new");
   dialogs.verifyAllShown();
 }
 
