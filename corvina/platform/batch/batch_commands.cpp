@@ -390,6 +390,7 @@ bool BatchInterpreter::forF(const std::string& rest, Frame& frame) {
     lines = textLines(bytes.str());
   }
   for (const std::string& l : lines) {
+    if (stopped_) return false;
     if (l.empty() || l[0] == eol) continue;
     size_t begin = l.find_first_not_of(delims);
     if (begin == std::string::npos) continue;

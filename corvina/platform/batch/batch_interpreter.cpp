@@ -150,8 +150,21 @@ int BatchInterpreter::runLines(const Script& script, const std::vector<std::stri
 }
 
 int BatchInterpreter::runScript(const Script& script, size_t startLine, const std::vector<std::string>& arguments) {
+  // As the system's interpreter, a batch that calls itself without end is
+  // stopped, whole, before the stack runs out.
+  constexpr size_t kDeepest = 200;
+  if (depth_ >= kDeepest) {
+    if (!stopped_) print("Batch recursion exceeds stack limits.");
+    stopped_ = true;
+    return status_;
+  }
+  ++depth_;
   Frame frame{&script, startLine, arguments};
-  while (frame.next < script.lines.size()) {
+  while (!stopped_ && frame.next < script.lines.size()) {
+    if (++linesRun_ > lineLimit_) {
+      stopped_ = true;
+      break;
+    }
     std::string raw = trimLeft(script.lines[frame.next++]);
     if (raw.empty() || raw[0] == ':') continue;  // labels are not run
     std::string line = expand(raw, frame);
@@ -163,6 +176,7 @@ int BatchInterpreter::runScript(const Script& script, size_t startLine, const st
     if (echoOn_ && !quiet && !line.empty()) print(currentFolder() + ">" + line);
     if (!execute(line, frame)) break;
   }
+  --depth_;
   return status_;
 }
 

@@ -39,6 +39,10 @@ class BatchInterpreter {
   // Runs script text as if it were a batch file's content (the fuzz target).
   int runText(const std::string& text, const std::string& workingFolder);
 
+  // Stops a script after this many command lines (a goto that loops for
+  // ever); no limit unless set.
+  void setLineLimit(size_t lines) { lineLimit_ = lines; }
+
  private:
   struct Script {
     std::string file;
@@ -111,6 +115,10 @@ class BatchInterpreter {
   // Host folders started programs ran in: they may have written programs there.
   std::vector<std::string> programFolders_;
   int status_ = 0;
+  size_t depth_ = 0;  // calls and batch files running inside one another
+  size_t linesRun_ = 0;
+  size_t lineLimit_ = static_cast<size_t>(-1);
+  bool stopped_ = false;  // the whole batch ends (recursion or the line limit)
 };
 
 // Starts a batch file in a separate process that runs the interpreter and

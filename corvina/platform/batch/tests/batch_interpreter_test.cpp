@@ -69,6 +69,9 @@ TEST_F(BatchTest, CommandsOfTheSystemsBatchFiles) {
       {"@echo off\r\nE:\r\ncd\r\ncd Missing\r\nQ:\r\ncd\r\npopd\r\n",
        "E:\\\r\nThe system cannot find the path specified.\r\nThe system cannot find the drive specified.\r\nE:\\\r\n"},
       {"echo on\r\n@echo off\r\n", "F:\\>echo on\r\n"},
+      // A batch that calls itself without end is stopped whole.
+      {"@echo off\r\n:again\r\ncall :again\r\necho never\r\n", "Batch recursion exceeds stack limits.\r\n"},
+      {"@echo off\r\ncall F:\\test.bat\r\n", "Batch recursion exceeds stack limits.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.script), c.output) << c.script;
   // The batch's path starts as the host's search path in Windows form.
