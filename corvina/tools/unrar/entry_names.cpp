@@ -24,16 +24,17 @@ bool windowsMayHold(const std::string& part) {
 
 }  // namespace
 
-std::vector<std::string> safeComponents(const std::string& name) {
+std::vector<std::string> safeComponents(const std::string& name, std::string* why) {
+  const char* const kOutside = "it would be written outside the target folder";
   std::vector<std::string> parts;
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return {};
+  std::string reason;
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':')) reason = kOutside;
   std::string part;
-  bool refused = false;
   auto flush = [&] {
     if (part == "..")
-      refused = true;
+      reason = kOutside;
     else if (!part.empty() && part != ".") {
-      if (!windowsMayHold(part)) refused = true;
+      if (reason.empty() && !windowsMayHold(part)) reason = "Windows cannot hold its name";
       parts.push_back(part);
     }
     part.clear();
@@ -45,7 +46,9 @@ std::vector<std::string> safeComponents(const std::string& name) {
       part += c;
   }
   flush();
-  if (refused) return {};
+  if (reason.empty() && parts.empty()) reason = kOutside;
+  if (why) *why = reason;
+  if (!reason.empty()) return {};
   return parts;
 }
 

@@ -13,7 +13,8 @@ namespace corvina::unrar {
 // cannot hold (a control character, one of : * ? " < > |, a trailing dot or
 // blank, or a device name such as CON, NUL, COM1 or LPT1, with or without an
 // extension).
-std::vector<std::string> safeComponents(const std::string& name);
+// `why`, when given, gets the reason of a refusal.
+std::vector<std::string> safeComponents(const std::string& name, std::string* why = nullptr);
 
 // The name as it can be shown on one line: control characters as \xNN.
 std::string printableName(const std::string& name);

@@ -116,11 +116,12 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
     ++entries;
     const char* rawName = archive_entry_pathname(entry);
     std::string name = rawName ? rawName : "";
-    std::vector<std::string> parts = safeComponents(name);
+    std::string why;
+    std::vector<std::string> parts = safeComponents(name, &why);
     mode_t type = archive_entry_filetype(entry);
-    if (parts.empty() || (type != AE_IFREG && type != AE_IFDIR)) {
-      out << "Refused " << printableName(name)
-          << ": it would be written outside the target folder, Windows cannot hold its name, or it is not a file\n";
+    if (why.empty() && type != AE_IFREG && type != AE_IFDIR) why = "it is not a file or a folder";
+    if (!why.empty()) {
+      out << "Refused " << printableName(name) << ": " << why << "\n";
       status = std::max(status, kWarning);
       archive_read_data_skip(reader.get());
       continue;

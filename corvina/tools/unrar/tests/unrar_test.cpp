@@ -102,7 +102,8 @@ TEST_F(UnrarTest, RefusesEntriesThatWouldLeaveTheTargetFolder) {
       .writeTo((folder.path() / "evil.rar").string());
   EXPECT_EQ(unrar("x E:\\evil.rar /y"), 1) << output;
   EXPECT_EQ(readFile(target / "good.txt"), "kept");
-  EXPECT_NE(output.find("Refused"), std::string::npos);
+  EXPECT_NE(output.find("escaped.txt: it would be written outside the target folder\n"), std::string::npos)
+      << output;
   // Nothing but the good file was written anywhere.
   std::vector<std::string> written;
   for (const auto& e : fs::recursive_directory_iterator(folder.path())) written.push_back(e.path().filename());
@@ -130,7 +131,7 @@ TEST_F(UnrarTest, ADamagedArchiveKeepsExistingFilesWhole) {
 }
 
 TEST_F(UnrarTest, RefusesNamesWindowsAndFatCannotHoldAndCountsThemAsWarnings) {
-  const char* refused[] = {"x\nZ:*.rar", "a:b.txt", "star*.txt", "what?.txt", "say\"hi\".txt", "less<.txt",
+  const char* refused[] = {"x\nZ:*.rar", "ab:c.txt", "star*.txt", "what?.txt", "say\"hi\".txt", "less<.txt",
                            "more>.txt", "pipe|.txt", "dot.", "blank ", "sub.\\in.txt", "CON", "nul.txt",
                            "Com1.so", "lpt9", "aux .txt", "tab\there.txt", "folder\\prn\\x.txt"};
   for (const char* name : refused) {
@@ -142,6 +143,7 @@ TEST_F(UnrarTest, RefusesNamesWindowsAndFatCannotHoldAndCountsThemAsWarnings) {
     for (const auto& e : fs::recursive_directory_iterator(target)) written.push_back(e.path().filename());
     EXPECT_EQ(written, std::vector<std::string>{"good.txt"}) << name;
     // The refusal is one line, whatever the name holds.
+    EXPECT_NE(output.find(": Windows cannot hold its name\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("\nZ:"), std::string::npos) << output;
   }
   // Names that look alike but are allowed.
