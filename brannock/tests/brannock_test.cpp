@@ -332,6 +332,31 @@ TEST_F(BrannockTest, StopsWithAMessageWhenTheModulesFolderCannotBeMade) {
     EXPECT_FALSE(fs::exists(fs::path(ipodFolder) / unmade)) << unmade;
 }
 
+TEST_F(BrannockTest, TheOutcomeWaitsForTheBatchFileToEnd) {
+  // A slow extractor, in a batch that runs in a process of its own.
+  fs::path real = plugins / "DecompressionFiles/real-unrar";
+  fs::rename(plugins / "DecompressionFiles/UnRAR.exe", real);
+  std::ofstream(plugins / "DecompressionFiles/UnRAR.exe") << "#!/bin/sh\nsleep 2\nexec '" << real.string() << "' \"$@\"\n";
+  fs::permissions(plugins / "DecompressionFiles/UnRAR.exe", fs::perms::owner_all);
+  platform::setBatchRunner(nullptr);
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  done()->click();
+  int batch = platform::lastShellLaunch().pid;
+  ASSERT_GT(batch, 0);
+  tick(5);  // five seconds of the window's clock, while the batch still runs
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_EQ(bar()->value(), 6);
+  for (int i = 0; i < 1000 && platform::programRunning(batch); ++i) usleep(10000);
+  ASSERT_FALSE(platform::programRunning(batch));
+  dialogs.expectMessage("Done!");
+  tick(1);
+  dialogs.verifyAllShown();
+  EXPECT_FALSE(timer()->isActive());
+}
+
 // An application folder whose path Windows-1252 cannot write.
 class BrannockNonLatinFolderTest : public BrannockTest {
  protected:
