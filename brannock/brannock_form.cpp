@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "batch_text.h"
 #include "controls/status_bar.h"
 #include "controls/theme.h"
+#include "install_report.h"
 #include "mod_prog.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
@@ -111,21 +114,34 @@ void Brannock_Form::Command1_Click() {
   tryStep([&] {
     if (!platform::folderExists(modules)) platform::createFolder(modules);
   });
+  // Without its Modules folder the batch file would unpack and delete the
+  // archives of the drive's root: nothing runs.
+  if (!platform::folderExists(modules)) {
+    msgBox(modules + " could not be made on the iPod. No module was installed.");
+    return;
+  }
+  outcomes_.clear();
   for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
     tryStep([&] {
       if (platform::fileExists(modules + "\\bat.bat")) platform::deleteFile(modules + "\\bat.bat");
     });
+    const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    if (item->checkState(0) != Qt::Checked) continue;
+    std::string name = item->text(0).toStdString();
+    outcomes_.push_back({name, ModuleOutcome::NotCopied});
     tryStep([&] {
-      const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-      if (item->checkState(0) != Qt::Checked) return;
-      std::string name = item->text(0).toStdString();
       platform::copyFile(pluginFolder_ + "\\Modules\\" + name, modules + "\\" + name, true);
+      outcomes_.back().result = ModuleOutcome::NotUnpacked;  // until the batch file has deleted it
     });
   }
   // Written as one record: the text and one further CR LF.
   std::string batchFile = path_ + "\\bat.bat";
+  batchPid_ = 0;
   tryStep([&] { platform::writeTextFile(batchFile, batchText_ + "\r\n"); });
-  tryStep([&] { platform::ShellExecuteA(this, "open", batchFile, "", "", platform::SW_HIDE); });
+  tryStep([&] {
+    if (platform::ShellExecuteA(this, "open", batchFile, "", "", platform::SW_HIDE) > 32)
+      batchPid_ = platform::lastShellLaunch().pid;
+  });
   tryStep([&] { platform::writeTextFile(path_ + "\\start", startScriptText() + "\r\n"); });
   // A second "Done" on the same window waits its five ticks again.
   tick_ = 1;
@@ -137,14 +153,21 @@ void Brannock_Form::Timer1_Timer() {
   ProgressBar1->show();
   StatusBar1->setPanelText(1, "Status: Processing ...");
   ProgressBar1->setMaximum(6);
-  ProgressBar1->setValue(tick_);
-  if (tick_ != 6) return;
+  ProgressBar1->setValue(std::min(tick_, 6));
+  if (tick_ < 6) return;
+  // The outcome is known once the batch file has ended (or after ten
+  // minutes, when it is no longer waited for).
+  if (tick_ < kLongestWait && platform::programRunning(batchPid_)) return;
   // The batch file may never have been written (a write-protected device).
   tryStep([&] {
     if (platform::fileExists(path_ + "\\bat.bat")) platform::deleteFile(path_ + "\\bat.bat");
   });
   Timer1->stop();
-  msgBox("Done!");
+  // The batch file deletes an archive only once it was unpacked.
+  for (ModuleOutcome& outcome : outcomes_)
+    if (outcome.result == ModuleOutcome::NotUnpacked && !platform::fileExists(path_ + "\\Modules\\" + outcome.name))
+      outcome.result = ModuleOutcome::Unpacked;
+  msgBox(installReport(outcomes_, path_ + "\\Modules"));
   StatusBar1->setPanelText(1, "Status: Idle");
   ProgressBar1->setValue(0);
   ProgressBar1->hide();

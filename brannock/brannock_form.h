@@ -1,12 +1,16 @@
 // Brannock_Form: the module list. The user ticks module archives and presses
 // "Done"; they are copied to the iPod, a batch file unpacks them there, the
-// start script moves them into place at the device's next start, and a
-// five-second wait stands for the unpacking.
+// start script moves them into place at the device's next start. A wait of
+// five seconds at least, and until the batch file has ended, stands for the
+// unpacking; then the window says which modules were not installed.
 #pragma once
 
 #include <QWidget>
 
 #include <string>
+#include <vector>
+
+#include "install_report.h"
 
 class QListWidget;
 class QProgressBar;
@@ -55,6 +59,9 @@ class Brannock_Form : public QWidget {
   std::string pluginFolder_;
   std::string path_;
   std::string batchText_;  // what RichTextBox1 shows, with its CR LF line ends
+  std::vector<ModuleOutcome> outcomes_;  // the ticked modules of the last "Done"
+  int batchPid_ = 0;                     // the batch file's interpreter, 0 when unknown
+  static constexpr int kLongestWait = 600;  // ticks
   int tick_ = 0;
   bool loaded_ = false;
 };

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,8 @@
 #include "batch_text.h"
 #include "controls/status_bar.h"
 #include "platform/batch/batch_interpreter.h"
+#include "platform/file_faults.h"
+#include "platform/text_file.h"
 #include "pluginhost/plugin_host.h"
 #include "rar_builder.h"
 #include "window/main_menu.h"
@@ -40,10 +43,12 @@ TEST(BatchText, LinesForADrive) {
   EXPECT_EQ(start, text.size());  // the last line ends with CR LF too
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "@REM ------- BEGIN EXTRACT ----------------", "@setlocal", "@echo off",
-                       "set path=\"Z:\\app\\plugins\\DecompressionFiles\\\";%path%", "E:", "cd Modules",
-                       "for /F %%i in ('dir /s/b *.rar') do call :do_extract \"%%i\"", "goto :eof", ": do_extract",
-                       "echo %1", "unrar x %1 /y", "del %1", "move E:\\Modules\\%~1.extractedIPL E:\\Modules\\%1",
-                       "popd", "Rem ------- END EXTRACE ------------------"}));
+                       "set path=\"Z:\\app\\plugins\\DecompressionFiles\\\";%path%", "E:",
+                       "if errorlevel 1 goto :eof", "cd Modules", "if errorlevel 1 goto :eof",
+                       "for /F \"delims=\" %%i in ('dir /s/b *.rar') do call :do_extract \"%%i\"", "goto :eof",
+                       ": do_extract", "echo %1", "unrar x %1 /y", "if errorlevel 1 goto :eof", "del %1",
+                       "move E:\\Modules\\%~1.extractedIPL E:\\Modules\\%1", "popd",
+                       "Rem ------- END EXTRACE ------------------"}));
   EXPECT_EQ(brannock::startScriptText(), "mv /mnt/Modules/* /usr/lib/\r\nrm /mnt/start\r\n");
 }
 
@@ -52,11 +57,13 @@ class BrannockTest : public MainWindowFixture {
   void SetUp() override {
     MainWindowFixture::SetUp();
     setenv("CORVINA_CLASS_REGISTRY", (folder.path() / "classes").c_str(), 1);
-    plugins = folder.mkdir("app/plugins");
+    fs::path application = folder.mkdir(appName);
+    platform::setApplicationFolder(platform::toWindowsPath(application.string()));
+    plugins = folder.mkdir(appName + "/plugins");
     fs::copy_file(BRANNOCK_LIBRARY, plugins / "Brannock.dll");
-    folder.mkdir("app/plugins/DecompressionFiles");
+    folder.mkdir(appName + "/plugins/DecompressionFiles");
     fs::copy_file(UNRAR_PROGRAM, plugins / "DecompressionFiles/UnRAR.exe");
-    folder.mkdir("app/plugins/modules");
+    folder.mkdir(appName + "/plugins/modules");
     const char* names[] = {"alpha.rar", "beta.rar", "gamma.rar"};
     for (const char* name : names) {
       std::string module = fs::path(name).stem().string();
@@ -111,6 +118,30 @@ class BrannockTest : public MainWindowFixture {
     for (int i = 0; i < ticks; ++i) clock.advance(1000);
   }
 
+  // Ticks the named modules, presses "Done" and waits out the five ticks;
+  // what the window said then.
+  void installTicked(const std::vector<std::string>& names, const std::string& expectedReport) {
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list()->topLevelItem(i);
+      bool wanted = std::find(names.begin(), names.end(), item->text(0).toStdString()) != names.end();
+      item->setCheckState(0, wanted ? Qt::Checked : Qt::Unchecked);
+    }
+    done()->click();
+    dialogs.expectMessage(expectedReport);
+    tick(5);
+    dialogs.verifyAllShown();
+  }
+  // The names of the list in its order, those given first.
+  std::vector<std::string> inListOrder(const std::vector<std::string>& names) {
+    std::vector<std::string> ordered;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+      std::string name = list()->topLevelItem(i)->text(0).toStdString();
+      if (std::find(names.begin(), names.end(), name) != names.end()) ordered.push_back(name);
+    }
+    return ordered;
+  }
+
+  std::string appName = "app";
   fs::path plugins;
   int batchRuns = 0;
   TestClock clock;
@@ -240,6 +271,107 @@ TEST_F(BrannockTest, ASecondDoneWaitsAgainAndAMissingBatchFileIsNoFault) {
   form = openWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(list()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+}
+
+TEST_F(BrannockTest, ModulesThatWereNotInstalledAreNamedInPlaceOfDone) {
+  fs::path mark = folder.path() / "impostor-ran";
+  const std::string impostor = "#!/bin/sh\necho ran >> '" + mark.string() + "'\n";
+  // Unpacked first: programs named like the extractor, runnable.
+  RarBuilder()
+      .unixFile("unrar.exe", impostor, 0100755)
+      .file("unrar.bat", "@echo ran >> Z:" + mark.string() + "\r\n")
+      .writeTo((plugins / "modules/aaa hijack.rar").string());
+  RarBuilder().file("spaced\\spaced.so", "code").writeTo((plugins / "modules/my module.rar").string());
+  std::string damaged = RarBuilder().file("broken.so", "broken code").bytes();
+  damaged[damaged.find("broken.so")] = 'B';
+  folder.write(appName + "/plugins/modules/broken.rar", damaged);
+  RarBuilder().file("x\nZ:*.rar", "x").file("named.so", "n").writeTo((plugins / "modules/bad names.rar").string());
+  folder.write(appName + "/plugins/modules/vanished.rar", "");
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  fs::remove(plugins / "modules/vanished.rar");  // gone before it is copied
+
+  std::vector<std::string> ticked{"aaa hijack.rar", "my module.rar", "broken.rar", "bad names.rar", "vanished.rar",
+                                  "beta.rar"};
+  std::string expected = "Modules installed: 3 of 6.\r\nNot installed:";
+  for (const std::string& name : inListOrder(ticked)) {
+    if (name == "vanished.rar") expected += "\r\nvanished.rar (it could not be copied to the iPod)";
+    if (name == "broken.rar" || name == "bad names.rar")
+      expected += "\r\n" + name + " (it could not be unpacked; it stays in E:\\Modules)";
+  }
+  installTicked(ticked, expected);
+  fs::path modules = fs::path(ipodFolder) / "Modules";
+  EXPECT_FALSE(fs::exists(mark)) << readFile(folder.path() / "batch-output.txt");
+  EXPECT_EQ(readFile(modules / "spaced/spaced.so"), "code");
+  EXPECT_EQ(readFile(modules / "beta/beta.so"), "code of beta");
+  // An archive is deleted only once it was unpacked whole.
+  for (const char* gone : {"aaa hijack.rar", "my module.rar", "beta.rar"}) EXPECT_FALSE(fs::exists(modules / gone));
+  for (const char* kept : {"broken.rar", "bad names.rar"}) EXPECT_TRUE(fs::exists(modules / kept));
+  // What the device holds is never runnable on the computer.
+  EXPECT_EQ(fs::status(modules / "unrar.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST_F(BrannockTest, StopsWithAMessageWhenTheModulesFolderCannotBeMade) {
+  folder.write("ipod/Backups/photos.rar", RarBuilder().file("photo.jpg", "jpeg").bytes());
+  folder.write("ipod/music.rar", RarBuilder().file("song.mp3", "mp3").bytes());
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  platform::injectFileFault(platform::FileStep::CreateFolder);
+  dialogs.expectMessage("E:\\Modules could not be made on the iPod. No module was installed.");
+  done()->click();
+  dialogs.verifyAllShown();
+  platform::clearFileFaults();
+  EXPECT_EQ(batchRuns, 0);
+  EXPECT_FALSE(timer()->isActive());
+  for (const char* untouched : {"Backups/photos.rar", "music.rar"})
+    EXPECT_TRUE(fs::exists(fs::path(ipodFolder) / untouched)) << untouched;
+  for (const char* unmade : {"bat.bat", "start", "photo.jpg", "song.mp3"})
+    EXPECT_FALSE(fs::exists(fs::path(ipodFolder) / unmade)) << unmade;
+}
+
+TEST_F(BrannockTest, TheOutcomeWaitsForTheBatchFileToEnd) {
+  // A slow extractor, in a batch that runs in a process of its own.
+  fs::path real = plugins / "DecompressionFiles/real-unrar";
+  fs::rename(plugins / "DecompressionFiles/UnRAR.exe", real);
+  std::ofstream(plugins / "DecompressionFiles/UnRAR.exe") << "#!/bin/sh\nsleep 2\nexec '" << real.string() << "' \"$@\"\n";
+  fs::permissions(plugins / "DecompressionFiles/UnRAR.exe", fs::perms::owner_all);
+  platform::setBatchRunner(nullptr);
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  list()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  done()->click();
+  int batch = platform::lastShellLaunch().pid;
+  ASSERT_GT(batch, 0);
+  tick(5);  // five seconds of the window's clock, while the batch still runs
+  EXPECT_TRUE(timer()->isActive());
+  EXPECT_EQ(bar()->value(), 6);
+  for (int i = 0; i < 1000 && platform::programRunning(batch); ++i) usleep(10000);
+  ASSERT_FALSE(platform::programRunning(batch));
+  dialogs.expectMessage("Done!");
+  tick(1);
+  dialogs.verifyAllShown();
+  EXPECT_FALSE(timer()->isActive());
+}
+
+// An application folder whose path Windows-1252 cannot write.
+class BrannockNonLatinFolderTest : public BrannockTest {
+ protected:
+  BrannockNonLatinFolderTest() { appName = "Программы"; }
+};
+
+TEST_F(BrannockNonLatinFolderTest, TheExtractorIsFoundThroughTheShortPath) {
+  ASSERT_TRUE(start());
+  form = openWindow();
+  ASSERT_NE(form, nullptr);
+  installTicked({"beta.rar"}, "Done!");
+  EXPECT_EQ(readFile(fs::path(ipodFolder) / "Modules/beta/beta.so"), "code of beta");
+  std::string text = brannock::batchText("E:", platform::applicationFolder() + "\\plugins");
+  EXPECT_NE(text.find("~1\\plugins\\DecompressionFiles\\\""), std::string::npos) << text;
+  EXPECT_EQ(platform::toWindows1252(text), text);
 }
 
 }  // namespace

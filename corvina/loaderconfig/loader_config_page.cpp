@@ -147,8 +147,12 @@ void LoaderConfigPage::refreshList() {
   const LoaderEntries& entries = editor_.entries();
   QSignalBlocker quiet(w_.Lvw);
   w_.Lvw->clear();
+  // All rows in one insertion: a long file fills the list in linear time.
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(entries.size()));
   for (const LoaderEntry& e : entries)
-    w_.Lvw->addTopLevelItem(new QTreeWidgetItem({shownName(e.name), qtext(e.separator), qtext(e.value)}));
+    rows.append(new QTreeWidgetItem({shownName(e.name), qtext(e.separator), qtext(e.value)}));
+  w_.Lvw->addTopLevelItems(rows);
   selectRow(std::min(row, static_cast<int>(entries.size()) - 1));
   quiet.unblock();
   Lvw_Click();

@@ -2,6 +2,8 @@
 
 #include "loaderconfig/number_text.h"
 #include "platform/events.h"
+#include "platform/file_system.h"
+#include "program/message_box.h"
 
 namespace corvina {
 namespace {
@@ -17,11 +19,22 @@ void LoaderEditor::load(const std::string& path) {
   preview_.Clear();
   entries_.clear();
   preview_.enableTimer();
-  LoaderSetup::readLoaderCfg(path, entries_, preview_);
+  std::string source = LoaderSetup::readLoaderCfg(path, entries_, preview_);
   LoaderSetup::tidyLoaderEntries(entries_);
+  if (LoaderSetup::isDeviceCfg(source)) deviceCfgKnown_ = true;
 }
 
-bool LoaderEditor::save() const { return LoaderSetup::writeLoaderCfg(entries_); }
+bool LoaderEditor::save() {
+  const std::string device = LoaderSetup::deviceCfgPath();
+  if (!deviceCfgKnown_ && !device.empty() && platform::fileExists(device) &&
+      MsgBox("The iPod's loader.cfg was not loaded. Saving replaces its boot menu with the list shown here.\r\n"
+             "Replace the iPod's loader.cfg?",
+             platform::MsgButtons::YesNo, platform::MsgIcon::Question) != platform::MsgAnswer::Yes)
+    return false;
+  if (!LoaderSetup::writeLoaderCfg(entries_)) return false;
+  deviceCfgKnown_ = true;
+  return true;
+}
 
 void LoaderEditor::add(LoaderAddCommand command) {
   using LoaderSetup::addLoaderEntry;

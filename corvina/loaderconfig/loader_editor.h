@@ -29,8 +29,10 @@ class LoaderEditor {
 
   // "Load/Make File" (the device's file) and a .cfg named on the command line.
   void load(const std::string& path);
-  // "Save": true when the device's file was written.
-  bool save() const;
+  // "Save": true when the device's file was written. When the device holds
+  // a loader.cfg that was not loaded since the program started, the user is
+  // asked first: saving would replace the iPod's boot menu with this list.
+  bool save();
   void add(LoaderAddCommand command);
   // "Add": the typed line becomes one entry.
   void addEntriesFromText(const std::string& text);
@@ -58,6 +60,7 @@ class LoaderEditor {
 
   LoaderPreviewCalls& preview_;
   LoaderEntries entries_;
+  bool deviceCfgKnown_ = false;  // the device's file was loaded, made or saved
 };
 
 // Where a remembered 1-based row position ends up after the row at

@@ -1,5 +1,9 @@
 #include "loader_setup.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
 #include "device/detect_ipod.h"
 #include "loaderconfig/number_text.h"
 #include "platform/dialogs.h"
@@ -21,18 +25,16 @@ const char* const kColorKeys[] = {"bg_color", "hilight_color"};
 // line; a last line without an end counts too.
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
     }
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
-  if (!line.empty()) lines.push_back(line);
   return lines;
 }
 
@@ -49,32 +51,27 @@ void applyColor(const std::string& key, const std::string& text, LoaderPreviewCa
 }
 
 // One line gives at most one entry: the first "#", "@" or "=" decides its
-// kind. The colour keys count wherever they stand in the line.
+// kind. The colour keys count wherever they stand in the line; as each
+// occurrence replaces the colour the one before it set, only the last one
+// of each key is parsed, which keeps a line of many keys linear.
 void readLine(const std::string& line, LoaderEntries& entries, LoaderPreviewCalls& preview) {
-  const std::string withEnd = line + "\r\n";
-  bool decided = false;
-  for (std::size_t p = 0; p < withEnd.size(); ++p) {
-    const char c = withEnd[p];
-    if (!decided && c == '#') {
-      entries.push_back({withEnd, "", ""});
-      decided = true;
-      continue;
-    }
-    if (!decided && (c == '@' || c == '=')) {
-      LoaderEntry entry{line.substr(0, p), std::string(1, c), line.substr(p + 1)};
-      entries.push_back(entry);
-      decided = true;
-      if (c == '@') preview.addLoaderItem(entry.name);
-      if (entry.name == "timeout" || entry.name == "timeout ") preview.changeTimer(entry.value);
-      if (entry.name == "default" || entry.name == "default ")
-        preview.setDefault(integerPart(entry.value, -32768, 32767));
-    }
-    for (const char* key : kColorKeys) {
-      const std::string k = key;
-      // The character right after the key (a blank or the "=") is skipped.
-      if (withEnd.compare(p, k.size(), k) == 0)
-        applyColor(k, line.substr(std::min(p + k.size() + 1, line.size())), preview);
-    }
+  const std::size_t p = line.find_first_of("#@=");
+  if (p != std::string::npos && line[p] == '#') {
+    entries.push_back({line + "\r\n", "", ""});
+  } else if (p != std::string::npos) {
+    LoaderEntry entry{line.substr(0, p), std::string(1, line[p]), line.substr(p + 1)};
+    if (entry.separator == "@") preview.addLoaderItem(entry.name);
+    if (entry.name == "timeout" || entry.name == "timeout ") preview.changeTimer(entry.value);
+    if (entry.name == "default" || entry.name == "default ")
+      preview.setDefault(integerPart(entry.value, -32768, 32767));
+    entries.push_back(std::move(entry));
+  }
+  for (const char* key : kColorKeys) {
+    const std::size_t at = line.rfind(key);
+    if (at == std::string::npos) continue;
+    // The character right after the key (a blank or the "=") is skipped.
+    const std::size_t from = at + std::strlen(key) + 1;
+    applyColor(key, line.substr(std::min(from, line.size())), preview);
   }
 }
 
@@ -112,18 +109,18 @@ void addLoaderEntry(LoaderEntries& entries, const std::string& name, const std::
   entries.push_back({name, separator, value});
 }
 
-void readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPreviewCalls& preview) {
+std::string readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPreviewCalls& preview) {
   std::string source = path;
   if (!platform::fileExists(path)) {
     MsgAnswer answer = MsgBox("Do you have a loader.cfg?\r\nSelect No to make one", MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Cancel) return;
+    if (answer == MsgAnswer::Cancel) return {};
     if (answer == MsgAnswer::Yes) {
       platform::FileDialogRequest request;
       request.title = "Select File To Open";
       request.filter = "CFG (*.cfg)|*.cfg";
       request.defaultExt = ".cfg";
       std::optional<std::string> chosen = platform::dialogs().openFile(request);
-      if (!chosen || chosen->empty()) return;
+      if (!chosen || chosen->empty()) return {};
       source = *chosen;
     } else {
       // The device's own file, when there is one, is kept and read; only
@@ -132,7 +129,7 @@ void readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPrevie
       if (device.empty() || !platform::fileExists(device)) {
         if (!device.empty()) platform::writeTextFile(device, "");
         for (const LoaderEntry& e : defaultEntries()) addLoaderEntry(entries, e.name, e.separator, e.value);
-        return;
+        return device;
       }
       source = device;
     }
@@ -140,9 +137,20 @@ void readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPrevie
   std::optional<std::string> text = platform::readTextFile(source);
   if (!text) {
     MsgBox("The file " + source + " could not be read.", MsgButtons::OK, MsgIcon::Exclamation);
-    return;
+    return {};
   }
   readLines(*text, entries, preview);
+  return source;
+}
+
+bool isDeviceCfg(const std::string& path) {
+  const std::string device = deviceCfgPath();
+  if (device.empty() || path.empty()) return false;
+  std::string a = platform::resolveHostPath(path), b = platform::resolveHostPath(device);
+  std::error_code ec;
+  if (!a.empty() && !b.empty() && std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec))
+    return std::filesystem::equivalent(a, b, ec);
+  return !a.empty() && a == b;
 }
 
 void tidyLoaderEntries(LoaderEntries& entries) {

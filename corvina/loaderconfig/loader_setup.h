@@ -31,8 +31,13 @@ void addLoaderEntry(LoaderEntries& entries, const std::string& name, const std::
 
 // Reads the file at `path` and appends its entries, calling the preview as it
 // goes. A missing file asks whether the user has one (and lets them pick it)
-// or makes a new one.
-void readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPreviewCalls& preview);
+// or makes a new one. Returns the path of the file the entries came from
+// (the picked file, or the device's file when it was made or kept); empty
+// when nothing was read.
+std::string readLoaderCfg(const std::string& path, LoaderEntries& entries, LoaderPreviewCalls& preview);
+
+// True when the path names the device's loader.cfg (through any of its names).
+bool isDeviceCfg(const std::string& path);
 
 // Takes up to ten blanks off the end of each name and off both ends of each value.
 void tidyLoaderEntries(LoaderEntries& entries);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -252,6 +253,20 @@ std::string toWindowsPath(const std::string& hostPath) {
   std::string result = std::string(1, upper(best->letter)) + ":" + rest;
   if (result.size() == 2) result += '\\';
   return result;
+}
+
+bool onRemovableDrive(const std::string& hostPath) {
+  auto holds = [](const std::string& folder, const std::string& path) {
+    return folder == "/" || (path.rfind(folder, 0) == 0 && (path.size() == folder.size() || path[folder.size()] == '/'));
+  };
+  std::error_code ec;
+  std::string real = std::filesystem::weakly_canonical(hostPath, ec).string();
+  for (const Drive& d : drives()) {
+    if (d.type != DRIVE_REMOVABLE) continue;
+    std::string folder = std::filesystem::weakly_canonical(d.hostFolder, ec).string();
+    if (holds(d.hostFolder, hostPath) || (!real.empty() && !folder.empty() && holds(folder, real))) return true;
+  }
+  return false;
 }
 
 }  // namespace corvina::platform

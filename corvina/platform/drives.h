@@ -70,4 +70,8 @@ std::vector<std::string>& driveTypeQueries();
 std::string toHostPath(const std::string& windowsPath);
 std::string toWindowsPath(const std::string& hostPath);
 
+// True when a removable drive of the map holds the host path (the path or,
+// through links, the file it leads to): what lies there came from a device.
+bool onRemovableDrive(const std::string& hostPath);
+
 }  // namespace corvina::platform

@@ -244,7 +244,7 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
   std::string ext = lowerExtension(file);
   if (ext == ".bat" || ext == ".cmd") {
     int error = batchRunner() ? batchRunner()(file, parameters, folder)
-                              : batch::startBatchDetached(file, parameters, folder);
+                              : batch::startBatchDetached(file, parameters, folder, &launch.pid);
     return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
   }
   bool program = ext.empty() || ext == ".exe" || ext == ".com";

@@ -112,5 +112,38 @@ TEST_F(LoaderEditorTest, RemoveThenSaveDropsTheRowFromTheFileButNotFromThePrevie
   EXPECT_EQ(model.item(1).caption, "Apple OS");
 }
 
+TEST_F(LoaderEditorTest, SaveAsksBeforeReplacingADeviceFileThatWasNeverLoaded) {
+  const std::string menu = "Apple OS@ramimg\r\niPodLinux@(hd0,1)/kernel.bin\r\nSleep@standby\r\n";
+  const char* question = "The iPod's loader.cfg was not loaded.";
+  folder.write("ipod/other.cfg", "Mine@ramimg\r\n");
+  struct Case {
+    const char* what;
+    bool deviceHasFile;
+    std::string loadFirst;  // the file loaded before saving, if any
+    bool asked;
+    platform::MsgAnswer answer;
+    bool replaced;
+  } cases[] = {
+      {"never loaded, kept", true, "", true, platform::MsgAnswer::No, false},
+      {"never loaded, replaced", true, "", true, platform::MsgAnswer::Yes, true},
+      {"another file loaded", true, "E:\\other.cfg", true, platform::MsgAnswer::No, false},
+      {"the device's file loaded, by another of its names", true, "e:\\LOADER.CFG", false, platform::MsgAnswer::OK, true},
+      {"no file on the device", false, "", false, platform::MsgAnswer::OK, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(deviceCfg());
+    if (c.deviceHasFile) folder.write("ipod/loader.cfg", menu);
+    LoaderEditor shown(preview);
+    if (!c.loadFirst.empty()) shown.load(c.loadFirst);
+    shown.addEntriesFromText("Typed@ramimg");
+    if (c.asked) dialogs.expectMessage(question, c.answer);
+    EXPECT_EQ(shown.save(), c.replaced) << c.what;
+    dialogs.verifyAllShown();
+    EXPECT_EQ(bytesOf(deviceCfg()) != menu, c.replaced) << c.what;
+    // Once saved, the file holds the list: the next Save asks nothing.
+    if (c.replaced) EXPECT_TRUE(shown.save()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace corvina::testing

@@ -10,6 +10,7 @@ std::string describeError(int number) {
     case kErrObjectNotSet: return "Object variable or With block variable not set";
     case 94: return "Invalid use of Null";
     case kErrCannotCreateObject: return "ActiveX component can't create object";
+    case kErrAutomation: return "Automation error";
     case kErrNoSuchMember: return "Object doesn't support this property or method";
     case kErrWrongArgumentCount: return "Wrong number of arguments or invalid property assignment";
     default: return "Application-defined or object-defined error";

@@ -12,14 +12,18 @@
 #include <vector>
 
 #include "library_exports.h"
+#include "path_trust.h"
 
 namespace fs = std::filesystem;
 
 namespace corvina::automation {
 namespace {
 
+// A line of the file. Lines that name no class (comments, lines of a later
+// format) are kept as they are when the file is written again.
 struct Line {
   std::string className, library;
+  std::string text;  // the line itself, for a line that names no class
 };
 
 std::vector<Line> readRegistry() {
@@ -29,8 +33,10 @@ std::vector<Line> readRegistry() {
   while (std::getline(in, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     size_t tab = text.find('\t');
-    if (tab == std::string::npos || tab == 0) continue;
-    lines.push_back({text.substr(0, tab), text.substr(tab + 1)});
+    if (tab == std::string::npos || tab == 0)
+      lines.push_back({"", "", text});
+    else
+      lines.push_back({text.substr(0, tab), text.substr(tab + 1), ""});
   }
   return lines;
 }
@@ -43,7 +49,14 @@ bool writeRegistry(const std::vector<Line>& lines, std::string& error) {
   temporary += ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const Line& line : lines) out << line.className << '\t' << line.library << '\n';
+    // The user's alone: a registry others may change is refused.
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
+    for (const Line& line : lines) {
+      if (line.className.empty())
+        out << line.text << '\n';
+      else
+        out << line.className << '\t' << line.library << '\n';
+    }
     out.flush();
     if (!out) {
       error = "cannot write " + temporary.string();
@@ -89,7 +102,7 @@ std::string classRegistryFile() {
 
 std::optional<std::string> registeredLibrary(const std::string& className) {
   for (const Line& line : readRegistry())
-    if (sameNameIgnoringCase(line.className, className)) return line.library;
+    if (!line.className.empty() && sameNameIgnoringCase(line.className, className)) return line.library;
   return std::nullopt;
 }
 
@@ -102,32 +115,41 @@ bool registerClass(const std::string& className, const std::string& libraryPath,
   std::vector<Line> lines = readRegistry();
   bool replaced = false;
   for (Line& line : lines) {
-    if (!sameNameIgnoringCase(line.className, className)) continue;
-    line = {className, libraryPath};
+    if (line.className.empty() || !sameNameIgnoringCase(line.className, className)) continue;
+    line = {className, libraryPath, ""};
     replaced = true;
   }
-  if (!replaced) lines.push_back({className, libraryPath});
+  if (!replaced) lines.push_back({className, libraryPath, ""});
   return writeRegistry(lines, error);
 }
 
 bool unregisterClass(const std::string& className, std::string& error) {
   std::vector<Line> lines = readRegistry();
-  std::erase_if(lines, [&](const Line& line) { return sameNameIgnoringCase(line.className, className); });
+  std::erase_if(lines, [&](const Line& line) {
+    return !line.className.empty() && sameNameIgnoringCase(line.className, className);
+  });
   return writeRegistry(lines, error);
 }
 
 Object CreateObject(const std::string& className) {
+  auto refuse = [](const std::string& why) {
+    return AutomationError(kErrCannotCreateObject, describeError(kErrCannotCreateObject) + ": " + why);
+  };
+  if (std::optional<std::string> why = registryDistrust(classRegistryFile())) throw refuse(*why);
   std::optional<std::string> library = registeredLibrary(className);
   if (!library) throw AutomationError(kErrCannotCreateObject);
+  if (std::optional<std::string> why = libraryDistrust(*library)) throw refuse(*why);
   void* handle = loadLibrary(*library);
   if (!handle) throw AutomationError(kErrCannotCreateObject);
   auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(handle, "DllGetClassObject"));
-  ClassFactory* factory = nullptr;
-  if (!getClassObject || getClassObject(className.c_str(), &factory) != S_OK || !factory)
-    throw AutomationError(kErrCannotCreateObject);
-  Object object = factory->CreateInstance();
-  if (!object) throw AutomationError(kErrCannotCreateObject);
-  return object;
+  return atPluginBoundary([&] {
+    ClassFactory* factory = nullptr;
+    if (!getClassObject || getClassObject(className.c_str(), &factory) != S_OK || !factory)
+      throw AutomationError(kErrCannotCreateObject);
+    Object object = factory->CreateInstance();
+    if (!object) throw AutomationError(kErrCannotCreateObject);
+    return object;
+  });
 }
 
 int32_t registerLibraryClass(const char* className, const void* address) {

@@ -14,7 +14,7 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 Variant callByName(const Object& object, const std::string& name, Arguments args) {
   if (!object) throw AutomationError(kErrObjectNotSet);
-  return object->invoke(name, args);
+  return atPluginBoundary([&] { return object->invoke(name, args); });
 }
 
 void DispatchObject::addMember(const std::string& name, int parameters, Member member) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,46 @@ TEST_F(PluginHostTest, APluginWithoutSetupIsReportedOnce) {
   install("NoSetup");
   std::string file = platform::applicationFolder() + "\\plugins\\NoSetup.dll";
   dialogs.expectMessage("Plugin Error on [" + file + "] Object doesn't support this property or method.");
+  ASSERT_TRUE(start());
+  dialogs.verifyAllShown();
+  EXPECT_TRUE(menu().empty());
+}
+
+TEST_F(PluginHostTest, PluginsThatThrowAreReportedAndTheOthersLoad) {
+  for (const char* name : {"Pellet", "Throwing", "ThrowingAnything", "Unbuildable"}) install(name);
+  // The messages of each file, in the order the folder lists them. The
+  // throwing plug-in registers, then throws in its setup.
+  std::map<std::string, std::vector<std::string>> reports{
+      {"Throwing", {"the plug-in broke down"}},
+      {"ThrowingAnything", {"Automation error"}},
+      {"Unbuildable", {"std::bad_alloc", "Object variable or With block variable not set"}}};
+  for (const std::string& file : listed())
+    for (const std::string& report : reports[GetBaseName(file)])
+      dialogs.expectMessage("Plugin Error on [" + platform::applicationFolder() + "\\plugins\\" + file + "] " +
+                            report + ".");
+  ASSERT_TRUE(start());
+  dialogs.verifyAllShown();
+  std::vector<std::string> names;
+  for (const std::string& entry : menu()) names.push_back(entry.substr(0, entry.find('=')));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Pellet Plugin", "Throwing Plugin"}));
+  // A call that throws from the menu shows the exception's text alone.
+  for (QAction* entry : window->mainMenu()->mnuPluginList)
+    if (entry->text() == "Throwing Plugin") {
+      dialogs.expectMessage("the plug-in broke down");
+      entry->trigger();
+      dialogs.verifyAllShown();
+    }
+}
+
+TEST_F(PluginHostTest, ARegistryOthersCanChangeIsRefused) {
+  install("Pellet");
+  fs::permissions(registry, fs::perms::others_write, fs::perm_options::add);
+  dialogs.expectMessage("Plugin Error on [" + platform::applicationFolder() + "\\plugins\\Pellet.dll] ActiveX "
+                        "component can't create object: the class registry " + registry +
+                        " can be changed by other users.");
+  dialogs.expectMessage("Plugin Error on [" + platform::applicationFolder() + "\\plugins\\Pellet.dll] Object "
+                        "variable or With block variable not set.");
   ASSERT_TRUE(start());
   dialogs.verifyAllShown();
   EXPECT_TRUE(menu().empty());

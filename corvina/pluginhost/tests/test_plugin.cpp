@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 #include "automation/class_registry.h"
 #include "automation/library_exports.h"
@@ -24,6 +26,9 @@ struct Behaviour {
   const char* startFile;
   bool hasSetup = true;
   bool failsInstall = false;
+  // 1: its setup and StartUp throw a std::exception, 2: something else,
+  // 3: its object cannot even be made.
+  int throws = 0;
 };
 
 const Behaviour kBehaviours[] = {
@@ -37,7 +42,16 @@ const Behaviour kBehaviours[] = {
     {"Gantry", "Gantry Plugin", 3, ""},
     {"Modules", "Module Plugin", 1, ""},
     {"NoSetup", nullptr, 0, "", false},
+    {"Throwing", "Throwing Plugin", 1, "", true, false, 1},
+    {"ThrowingAnything", nullptr, 0, "", true, false, 2},
+    {"Unbuildable", nullptr, 0, "", true, false, 3},
 };
+
+// What a plug-in of C++ may throw besides the automation errors.
+[[noreturn]] void throwAsConfigured(const Behaviour& b) {
+  if (b.throws == 1) throw std::runtime_error("the plug-in broke down");
+  throw 42;
+}
 
 std::string ownBaseName() {
   Dl_info info{};
@@ -79,11 +93,13 @@ class TestPlugin : public corvina::automation::DispatchObject {
           corvina::automation::callByName(form_, "RegisterPlugin",
                                           {Variant(int16_t{0}), Variant::byRef(name), Variant::byRef(type)});
         }
+        if (b.throws) throwAsConfigured(b);
         return Variant();
       });
     for (const char* member : {"StartUp", "InstallModules", "addToCfg"})
-      addMember(member, member[0] == 'a' ? 0 : 1, [member](Arguments& args) {
+      addMember(member, member[0] == 'a' ? 0 : 1, [member, &b](Arguments& args) {
         log(std::string(member) + (args.empty() ? "" : " ") + describe(args));
+        if (b.throws) throwAsConfigured(b);
         return Variant();
       });
     addMember("FixInfo_Click", 2, [](Arguments& args) {
@@ -113,6 +129,7 @@ class Factory : public corvina::automation::ClassFactory {
  public:
   corvina::automation::Object CreateInstance() override {
     const Behaviour* b = behaviour();
+    if (b && b->throws == 3) throw std::bad_alloc();
     return b ? std::make_shared<TestPlugin>(*b) : nullptr;
   }
 };

@@ -2,14 +2,21 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
+
+#include "entry_names.h"
+#include "platform/drives.h"
+#include "platform/file_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -26,30 +33,6 @@ bool mentionsPassphrase(archive* a) {
 std::string errorText(archive* a) {
   const char* text = archive_error_string(a);
   return text ? text : "unknown error";
-}
-
-// The entry's name as folders below the target, or empty when the name
-// would leave it. Both separators count, as on Windows.
-std::vector<std::string> safeComponents(const std::string& name) {
-  std::vector<std::string> parts;
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return {};
-  if (name.size() >= 2 && name[1] == ':') return {};  // a drive letter
-  std::string part;
-  auto flush = [&]() -> bool {
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") parts.push_back(part);
-    part.clear();
-    return true;
-  };
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
-      if (!flush()) return {};
-    } else {
-      part += c;
-    }
-  }
-  if (!flush()) return {};
-  return parts;
 }
 
 // Makes the folders of `parts` (all but the last when `lastIsFile`) below
@@ -72,6 +55,36 @@ bool makeFolders(const fs::path& target, const std::vector<std::string>& parts, 
   return true;
 }
 
+// Writes all of a block at an offset; false with errno set when it fails.
+bool writeAt(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t written = corvina::platform::fileStepFails(corvina::platform::FileStep::Write)
+                          ? (errno = ENOSPC, -1)
+                          : pwrite(fd, data, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// The mode a file is given: the archive's read, write and run bits (never
+// set-id bits) less the umask; no run bits on a removable drive, whose files
+// came from a device and are never to be run on the computer.
+mode_t fileMode(mode_t archived, mode_t umaskBits, bool removable) {
+  mode_t mode = (archived & 0777) ? archived & 0777 : 0666;
+  mode &= ~umaskBits;
+  if (removable) mode &= ~static_cast<mode_t>(0111);
+  return mode;
+}
+
 }  // namespace
 
 int extractArchive(const std::string& hostArchive, const std::string& hostTarget, const ExtractOptions& options,
@@ -86,6 +99,9 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
   }
   out << "\nExtracting from " << hostArchive << "\n\n";
 
+  const mode_t umaskBits = umask(0);
+  umask(umaskBits);
+  const bool removable = platform::onRemovableDrive(hostTarget);
   fs::path target = hostTarget;
   int status = kSuccess;
   int entries = 0;
@@ -100,10 +116,12 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
     ++entries;
     const char* rawName = archive_entry_pathname(entry);
     std::string name = rawName ? rawName : "";
-    std::vector<std::string> parts = safeComponents(name);
+    std::string why;
+    std::vector<std::string> parts = safeComponents(name, &why);
     mode_t type = archive_entry_filetype(entry);
-    if (parts.empty() || (type != AE_IFREG && type != AE_IFDIR)) {
-      out << "Refused " << name << ": it would be written outside the target folder or is not a file\n";
+    if (why.empty() && type != AE_IFREG && type != AE_IFDIR) why = "it is not a file or a folder";
+    if (!why.empty()) {
+      out << "Refused " << printableName(name) << ": " << why << "\n";
       status = std::max(status, kWarning);
       archive_read_data_skip(reader.get());
       continue;
@@ -135,9 +153,11 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
 
     fs::path temporary = destination;
     temporary += ".unrar-" + std::to_string(getpid());
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      out << "Cannot create " << name << "\n";
+    int fd = platform::fileStepFails(platform::FileStep::Open)
+                 ? (errno = EACCES, -1)
+                 : open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      out << "Cannot create " << name << ": " << std::strerror(errno) << "\n";
       status = std::max(status, kFatal);
       archive_read_data_skip(reader.get());
       continue;
@@ -146,12 +166,27 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
     size_t size = 0;
     la_int64_t offset = 0;
     int read = ARCHIVE_OK;
+    int writeError = 0;
     while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-      file.seekp(offset);
-      file.write(static_cast<const char*>(block), static_cast<std::streamsize>(size));
+      if (!writeAt(fd, static_cast<const char*>(block), size, static_cast<off_t>(offset))) {
+        writeError = errno;
+        break;
+      }
     }
-    file.close();
-    if (read != ARCHIVE_EOF || !file) {
+    if (writeError)
+      close(fd);
+    else if (close(fd) != 0)
+      writeError = errno;
+    if (writeError) {
+      fs::remove(temporary, ec);
+      if (diskFull(writeError)) {
+        out << "Write error in " << name << ": the disk is full\n";
+        return kWriteError;
+      }
+      out << "Cannot write " << name << ": " << std::strerror(writeError) << "\n";
+      return kFatal;
+    }
+    if (read != ARCHIVE_EOF) {
       fs::remove(temporary, ec);
       if (mentionsPassphrase(reader.get())) {
         out << "The specified password is incorrect: " << name << "\n";
@@ -160,10 +195,8 @@ int extractArchive(const std::string& hostArchive, const std::string& hostTarget
       out << name << ": " << errorText(reader.get()) << "\n";
       return kDamaged;
     }
-    // Keep the read, write and run bits the archive stores (an unpacked
-    // program stays runnable); never set-id bits.
-    if (const mode_t perm = archive_entry_perm(entry) & 0777; perm != 0)
-      fs::permissions(temporary, static_cast<fs::perms>(perm), ec);
+    fs::permissions(temporary, static_cast<fs::perms>(fileMode(archive_entry_perm(entry), umaskBits, removable)),
+                    ec);
     fs::rename(temporary, destination, ec);
     if (ec) {
       fs::remove(temporary, ec);

@@ -4,6 +4,13 @@
 //
 // extracts ARCHIVE (a Windows path, resolved through the drive map) with its
 // folders into the working folder; /y replaces existing files without asking.
+//
+// Exit status: 0 all extracted; 1 some entries were refused (a name leaving
+// the folder or one Windows cannot hold, a link or device) or skipped
+// (existing, without /y); 2 a file or folder could not be made or written;
+// 3 the archive is damaged; 5 the disk is full (extraction stopped there);
+// 6 the archive cannot be opened; 7 wrong command line; 10 no files in the
+// archive; 11 wrong password.
 #include <unistd.h>
 
 #include <iostream>

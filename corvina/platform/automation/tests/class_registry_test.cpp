@@ -2,8 +2,10 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -112,6 +114,68 @@ TEST_F(ClassRegistryTest, TheLibraryCanUnloadOnlyWhenItsObjectsAreGone) {
   sample.reset();
   EXPECT_EQ(canUnload(), S_OK);
   dlclose(handle);
+}
+
+TEST_F(ClassRegistryTest, RegsvrKeepsTheLinesItDoesNotUnderstand) {
+  std::ofstream(registry) << "# classes of this user\nsome later format: x=y\nOld.plugin\t/gone/Old.dll\n";
+  ASSERT_EQ(regsvr(std::string("/s ") + SAMPLE_LIBRARY), 0) << output;
+  ASSERT_EQ(regsvr(std::string("/u /s ") + SAMPLE_LIBRARY), 0) << output;
+  std::ifstream in(registry);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "# classes of this user\nsome later format: x=y\nOld.plugin\t/gone/Old.dll\n");
+  // The file the tool writes is the user's alone.
+  EXPECT_EQ(fs::status(registry).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+// The registry and the libraries it names run as the user: none may be
+// changeable by another user (CI runs as root, so ownership is given away).
+TEST_F(ClassRegistryTest, ARegistryOrLibraryOthersCouldChangeIsRefused) {
+  const uid_t nobody = 65534;
+  fs::path folderOfLibrary = folder.mkdir("lib");
+  fs::path library;
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* reason;  // empty: created
+  } cases[] = {
+      {"trusted", [] {}, ""},
+      {"registry writable by all", [&] { fs::permissions(registry, fs::perms::others_write, fs::perm_options::add); },
+       "can be changed by other users"},
+      {"registry of another user", [&] { ASSERT_EQ(chown(registry.c_str(), nobody, -1), 0); }, "does not belong to you"},
+      {"library writable by all", [&] { fs::permissions(library, fs::perms::others_write, fs::perm_options::add); },
+       "can be changed by other users"},
+      {"library of another user", [&] { ASSERT_EQ(chown(library.c_str(), nobody, -1), 0); },
+       "belongs to another user"},
+      {"folder writable by all",
+       [&] { fs::permissions(folderOfLibrary, fs::perms::others_all, fs::perm_options::add); },
+       "which other users can change"},
+      {"folder writable by all but sticky, as /tmp",
+       [&] { fs::permissions(folderOfLibrary, fs::perms::others_all | fs::perms::sticky_bit, fs::perm_options::add); },
+       ""},
+  };
+  for (const Case& c : cases) {
+    // A fresh copy each time: a loaded library is never written over.
+    library = folderOfLibrary / (std::to_string(&c - cases) + ".dll");
+    fs::permissions(folderOfLibrary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(SAMPLE_LIBRARY, library);
+    fs::permissions(library, fs::perms::owner_all);
+    ASSERT_EQ(chown(library.c_str(), geteuid(), -1), 0);
+    std::string error;
+    fs::remove(registry);
+    ASSERT_TRUE(registerClass("Sample.plugin", library.string(), error)) << error;
+    c.spoil();
+    try {
+      CreateObject("Sample.plugin");
+      EXPECT_STREQ(c.reason, "") << c.what;
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.number(), kErrCannotCreateObject) << c.what;
+      EXPECT_EQ(e.description().rfind("ActiveX component can't create object: ", 0), 0u) << e.description();
+      EXPECT_NE(std::string(c.reason), "") << c.what << ": " << e.description();
+      if (*c.reason) EXPECT_NE(e.description().find(c.reason), std::string::npos) << c.what << ": " << e.description();
+    }
+  }
 }
 
 }  // namespace

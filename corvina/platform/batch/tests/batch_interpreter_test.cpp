@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/batch/batch_interpreter.h"
@@ -68,6 +69,9 @@ TEST_F(BatchTest, CommandsOfTheSystemsBatchFiles) {
       {"@echo off\r\nE:\r\ncd\r\ncd Missing\r\nQ:\r\ncd\r\npopd\r\n",
        "E:\\\r\nThe system cannot find the path specified.\r\nThe system cannot find the drive specified.\r\nE:\\\r\n"},
       {"echo on\r\n@echo off\r\n", "F:\\>echo on\r\n"},
+      // A batch that calls itself without end is stopped whole.
+      {"@echo off\r\n:again\r\ncall :again\r\necho never\r\n", "Batch recursion exceeds stack limits.\r\n"},
+      {"@echo off\r\ncall F:\\test.bat\r\n", "Batch recursion exceeds stack limits.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.script), c.output) << c.script;
   // The batch's path starts as the host's search path in Windows form.
@@ -107,6 +111,74 @@ TEST_F(BatchTest, ProgramsAreFoundThroughTheBatchsOwnPathAndRunInTheCurrentFolde
   EXPECT_NE(output.find("All OK"), std::string::npos) << output;
   EXPECT_NE(output.find("done 0"), std::string::npos) << output;
   EXPECT_EQ(readFile(folder.path() / "ipod/Modules/mod/lib.so"), "library");
+}
+
+// A program that only leaves a mark when it runs: what a hostile archive
+// would put where the batch looks for its programs.
+void writeImpostor(const fs::path& file, const fs::path& mark) {
+  std::ofstream(file) << "#!/bin/sh\necho ran >> '" << mark.string() << "'\n";
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+TEST_F(BatchTest, ProgramsAreNeverTakenFromADevicesFolderOrFromWhereAProgramWrote) {
+  fs::path tools = folder.mkdir("disk/tools");
+  fs::copy_file(UNRAR_PROGRAM, tools / "UnRAR.exe");
+  fs::path mark = folder.path() / "impostor-ran";
+  const std::string header = "@echo off\r\nset path=F:\\tools;%path%\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;  // puts an impostor where the batch runs
+    std::string script;
+    bool realRuns;  // the real extractor ran
+  } cases[] = {
+      {"unrar.exe in the device's current folder",
+       [&] { writeImpostor(folder.mkdir("ipod/Modules") / "unrar.exe", mark); },
+       header + "E:\r\ncd Modules\r\nunrar x E:\\one.rar /y\r\n", true},
+      {"unrar.bat in the device's current folder",
+       [&] { folder.write("ipod/Modules/unrar.bat", "@echo ran >> Z:" + mark.string() + "\r\n"); },
+       header + "E:\r\ncd Modules\r\nunrar x E:\\one.rar /y\r\n", true},
+      {"a program unpacked into a fixed folder, found there later",
+       [&] { folder.mkdir("disk/work"); },
+       header + "cd work\r\nunrar x E:\\hijack.rar /y\r\nset path=F:\\work;%path%\r\nevil\r\n"
+                "work\\evil\r\nF:\\work\\evil.exe\r\n",
+       true},
+  };
+  RarBuilder().file("lib.so", "library").writeTo((folder.path() / "ipod/one.rar").string());
+  // An archive holding a program, with its execute bits.
+  {
+    RarBuilder hijack;
+    hijack.unixFile("evil.exe", "#!/bin/sh\necho ran >> '" + mark.string() + "'\n", 0100755);
+    hijack.writeTo((folder.path() / "ipod/hijack.rar").string());
+  }
+  for (Case& c : cases) {
+    fs::remove(mark);
+    c.plant();
+    std::string output = run(c.script);
+    EXPECT_FALSE(fs::exists(mark)) << c.name << "\n" << output;
+    EXPECT_EQ(output.find("All OK") != std::string::npos, c.realRuns) << c.name << "\n" << output;
+  }
+  // A program in a fixed current folder that nothing wrote into is run, as
+  // the system's interpreter runs it.
+  writeImpostor(folder.path() / "disk/mine.exe", mark);
+  run("@echo off\r\nmine\r\n");
+  EXPECT_TRUE(fs::exists(mark));
+}
+
+TEST_F(BatchTest, IfTestsTheLastStatusAndWhetherAPathExists) {
+  folder.write("disk/here.txt", "x");
+  struct Case {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"@echo off\r\ncd missing\r\nif errorlevel 1 echo failed\r\n",
+       "The system cannot find the path specified.\r\nfailed\r\n"},
+      {"@echo off\r\ncd \\\r\nif errorlevel 1 echo failed\r\nif not errorlevel 1 echo fine\r\n", "fine\r\n"},
+      {"@echo off\r\nQ:\r\nif errorlevel 1 goto :eof\r\necho never\r\n",
+       "The system cannot find the drive specified.\r\n"},
+      {"@echo off\r\nif exist here.txt echo yes\r\nif not exist gone.txt echo no\r\n", "yes\r\nno\r\n"},
+      {"@echo off\r\nif something\r\n", "The syntax of the command is incorrect.\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.script), c.output) << c.script;
 }
 
 TEST_F(BatchTest, ShellExecuteRunsBatchFilesInTheInterpreterWithoutWaiting) {

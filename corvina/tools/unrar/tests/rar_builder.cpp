@@ -38,6 +38,11 @@ RarBuilder& RarBuilder::file(const std::string& name, const std::string& content
   return *this;
 }
 
+RarBuilder& RarBuilder::unixFile(const std::string& name, const std::string& content, uint32_t mode) {
+  entries_.push_back({name, content, false, mode});
+  return *this;
+}
+
 RarBuilder& RarBuilder::folder(const std::string& name) {
   entries_.push_back({name, "", true});
   return *this;
@@ -60,13 +65,13 @@ std::string RarBuilder::bytes() const {
     put16(h, static_cast<uint32_t>(32 + e.name.size()));
     put32(h, static_cast<uint32_t>(e.content.size()));  // packed size
     put32(h, static_cast<uint32_t>(e.content.size()));  // unpacked size
-    h += '\x02';                                         // made on Windows
+    h += e.unixMode ? '\x03' : '\x02';                   // made on Unix or Windows
     put32(h, e.folder ? 0 : crc32(e.content));
     put32(h, 0x5a8c6000);  // 2025-04-12 12:00:00 as a DOS date and time
     h += '\x14';            // version 2.0 needed
     h += '\x30';            // stored
     put16(h, static_cast<uint32_t>(e.name.size()));
-    put32(h, e.folder ? 0x10 : 0x20);
+    put32(h, e.unixMode ? e.unixMode : e.folder ? 0x10 : 0x20);
     h += e.name;
     out += block(h) + e.content;
   }

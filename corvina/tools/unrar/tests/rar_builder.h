@@ -12,6 +12,8 @@ class RarBuilder {
  public:
   // `name` uses backslashes as the archive format does.
   RarBuilder& file(const std::string& name, const std::string& content);
+  // A file made on Unix, with its mode (0100755 for a program).
+  RarBuilder& unixFile(const std::string& name, const std::string& content, uint32_t mode);
   RarBuilder& folder(const std::string& name);
   std::string bytes() const;
   void writeTo(const std::string& hostPath) const;
@@ -20,6 +22,7 @@ class RarBuilder {
   struct Entry {
     std::string name, content;
     bool folder;
+    uint32_t unixMode = 0;  // 0: made on Windows
   };
   std::vector<Entry> entries_;
 };
