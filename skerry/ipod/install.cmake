@@ -1,7 +1,8 @@
-# The library for other programs: libipod.a and libipod.so (the static
-# archive whole, nothing compiled twice), the C headers under
-# include/skerry, a pkg-config file (skerry-ipod) and a CMake package
-# (find_package(SkerryIpod): SkerryIpod::ipod shared, SkerryIpod::ipod_static).
+# The library for other programs: libskerry-ipod.a and libskerry-ipod.so
+# (the static archive whole, nothing compiled twice; a name of its own, which
+# no other library on a system has), the C headers under include/skerry, a
+# pkg-config file (skerry-ipod) and a CMake package (find_package(SkerryIpod):
+# SkerryIpod::ipod shared, SkerryIpod::ipod_static).
 include(GNUInstallDirs)
 
 set(SKERRY_IPOD_VERSION 1.0.0)
@@ -12,10 +13,11 @@ add_library(ipod_shared SHARED ${CMAKE_CURRENT_BINARY_DIR}/ipod_shared.cpp)
 target_link_libraries(ipod_shared PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,ipod>")
 target_include_directories(ipod_shared INTERFACE $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
   $<INSTALL_INTERFACE:include/skerry>)
-set_target_properties(ipod_shared PROPERTIES OUTPUT_NAME ipod VERSION ${SKERRY_IPOD_VERSION} SOVERSION 1
+set_target_properties(ipod_shared PROPERTIES OUTPUT_NAME skerry-ipod VERSION ${SKERRY_IPOD_VERSION} SOVERSION 1
   EXPORT_NAME ipod)
-set_target_properties(ipod PROPERTIES EXPORT_NAME ipod_static)
+set_target_properties(ipod PROPERTIES OUTPUT_NAME skerry-ipod EXPORT_NAME ipod_static)
 
+set_property(GLOBAL APPEND PROPERTY INSTALLED_TARGETS ipod ipod_shared)
 install(TARGETS ipod ipod_shared EXPORT SkerryIpodTargets COMPONENT library
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
