@@ -16,8 +16,10 @@ struct ErrorRecord {
 };
 ErrorRecord& lastError();
 
+// `options` lets a caller watch the program's end (exit status and standard
+// error in platform::lastShellLaunch().watch) and hand it open descriptors.
 bool GShell(const std::string& file, int showMode, const std::string& parameters, const std::string& folder,
-            const std::string& verb, platform::WindowHandle owner);
+            const std::string& verb, platform::WindowHandle owner, const platform::LaunchOptions& options = {});
 
 // Number and message the runner records for a failing shell result (0..32).
 ErrorRecord shellError(int shellResult);
