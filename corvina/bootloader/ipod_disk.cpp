@@ -4,6 +4,7 @@
 
 #include "device/device_facts.h"
 #include "platform/management/management.h"
+#include "program/app_state.h"
 
 namespace corvina::bootloader {
 namespace {
@@ -19,17 +20,24 @@ std::string plainSerial(const std::string& serial) {
 
 }  // namespace
 
-std::optional<IpodDisk> ipodDiskOfNumber(int number) {
-  std::optional<std::string> path = management::physicalDriveHostPath(number);
-  if (!path) return std::nullopt;
-  IpodDisk disk{*path, std::nullopt, ""};
-  for (const management::Instance& drive : management::instancesOf("Win32_DiskDrive")) {
-    if (diskNumberFromName(drive.value("Name").value_or("")) != number) continue;
-    std::string sectorSize = drive.value("BytesPerSector").value_or("");
-    if (sectorSize == "512" || sectorSize == "2048") disk.sectorSize = unsigned(std::stoul(sectorSize));
-    disk.serial = plainSerial(drive.value("SerialNumber").value_or(""));
-    break;
+std::optional<IpodDisk> ipodDisk() {
+  std::vector<management::Instance> drives = management::instancesOf("Win32_DiskDrive");
+  const management::Instance* ipod = nullptr;
+  for (const management::Instance& drive : drives) {
+    int16_t number = diskNumberFromName(drive.value("Name").value_or(""));
+    bool captionedIpod = drive.caption().value_or("").find("iPod") != std::string::npos;
+    if (number == kNoDiskNumber) continue;
+    if (number == app().ipodDiskNumber || (app().ipodDiskNumber == kNoDiskNumber && captionedIpod)) {
+      ipod = &drive;
+      break;
+    }
   }
+  if (!ipod) return std::nullopt;
+  std::optional<std::string> path = management::physicalDriveHostPath(diskNumberFromName(*ipod->value("Name")));
+  if (!path) return std::nullopt;
+  IpodDisk disk{*path, std::nullopt, plainSerial(ipod->value("SerialNumber").value_or(""))};
+  std::string sectorSize = ipod->value("BytesPerSector").value_or("");
+  if (sectorSize == "512" || sectorSize == "2048") disk.sectorSize = unsigned(std::stoul(sectorSize));
   return disk;
 }
 

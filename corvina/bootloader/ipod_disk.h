@@ -14,9 +14,10 @@ struct IpodDisk {
   std::string serial;                   // SerialNumber, letters, digits, '.', '-' and '_' only
 };
 
-// The disk with this physical number; nullopt when the service knows no
-// such disk.
-std::optional<IpodDisk> ipodDiskOfNumber(int number);
+// The iPod's disk: the disk numbered ipodDiskNumber, or, while that is not
+// known yet (a loader installed from the command line at start-up), the
+// first disk the service captions as an iPod. nullopt when there is none.
+std::optional<IpodDisk> ipodDisk();
 
 // The partition tool's disk arguments for an inherited descriptor:
 // "--disk /dev/fd/N", then "--sector-size" and "--serial" when known.

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "bootloader/ipod_disk.h"
-#include "program/app_state.h"
 
 namespace corvina::bootloader {
 
@@ -15,8 +14,7 @@ ToolRun runPartitionTool(const PartitionToolCall& call, BootloaderView& view,
   wait(tool);
   if (tool.running() || tool.exitStatus() != kToolPermissionDenied) return {tool, ""};
 
-  std::optional<IpodDisk> disk;
-  if (app().ipodDiskNumber != kNoDiskNumber) disk = ipodDiskOfNumber(app().ipodDiskNumber);
+  std::optional<IpodDisk> disk = ipodDisk();
   if (!disk) return {tool, "the iPod's disk is not known"};
   platform::DiskGrant grant = platform::openDiskForUser(disk->devicePath, call.use);
   if (grant.descriptor < 0) return {tool, grant.refusal};

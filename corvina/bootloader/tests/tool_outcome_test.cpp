@@ -141,6 +141,13 @@ TEST_F(ToolOutcomeTest, PermissionDeniedAsksTheDesktopForTheDiskAndRunsAgainOnIt
     EXPECT_NE(bar(workflow).values.back(), 0);
     reset();
   }
+  // Installed from the command line at start-up, before the iPod's disk
+  // number is known: the disk the service captions as an iPod.
+  app().ipodDiskNumber = kNoDiskNumber;
+  asked.clear();
+  run(kWorkflows[0]);
+  EXPECT_THAT(asked, ElementsAre(std::pair{(folder.path() / "disk.img").string(), DiskUse::Write}));
+  EXPECT_EQ(toolLog().back(), "disk:DISKBYTES");
 }
 
 TEST_F(ToolOutcomeTest, PermissionDeniedWithoutTheDesktopsHelpNamesTheWaysOut) {
@@ -158,8 +165,8 @@ TEST_F(ToolOutcomeTest, PermissionDeniedWithoutTheDesktopsHelpNamesTheWaysOut) {
   run(kWorkflows[0], denial + "The desktop's disk service did not open the iPod's disk: Not authorized.\n" + rule);
   reset();
 
-  // Without the iPod's disk number there is no disk to ask for.
-  app().ipodDiskNumber = kNoDiskNumber;
+  // A disk number the service does not know gives no disk to ask for.
+  app().ipodDiskNumber = 7;
   run(kWorkflows[0], denial + "The desktop's disk service did not open the iPod's disk: "
                                  "the iPod's disk is not known.\n" + rule);
   dialogs.verifyAllShown();
