@@ -152,8 +152,14 @@ namespace {
   }
   if (WIFEXITED(status)) code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
-  ssize_t ignored = write(reportPipe, &code, sizeof code);
-  for (size_t sent = 0; sent < length && ignored >= 0; sent += size_t(ignored)) ignored = write(reportPipe, kept + sent, length - sent);
+  if (write(reportPipe, &code, sizeof code) == static_cast<ssize_t>(sizeof code)) {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t sent = write(reportPipe, kept + done, length - done);
+      if (sent <= 0) break;
+      done += size_t(sent);
+    }
+  }
   _exit(0);
 }
 
