@@ -12,6 +12,7 @@
 #include "ipod_atom.h"
 #include "ipod_atom_kind.h"
 #include "ipod_io_memory.h"
+#include "sample_disk.h"
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,25 @@ int main(int argc, char **argv) {
                                       {"!ATA", 0x1234, 0x10000000, 0, 0x5, patternBytes(300, 2)}});
     fw.insert(fw.begin(), (unsigned char)(version - 2));  // the image number
     put(folder, "firmware", version, fw);
+  }
+
+  // Small iPod disks: an MBR, a firmware partition holding a firmware, a
+  // music partition; 512- and 2048-byte sectors, with and without a
+  // resource image.
+  int seed = 0;
+  for (unsigned sectorSize : {512u, 2048u}) {
+    for (uint16_t version : {2, 3}) {
+      tarnwick::sample::DiskLayout layout;
+      layout.sectorSize = sectorSize;
+      layout.firmwareStart = 1;
+      layout.firmwareSectors = 51200 / sectorSize;
+      layout.musicSectors = 2;
+      std::vector<tarnwick::sample::SampleImage> images{
+          {"!ATA", 0x6F736F73, 0x10000000, 0x40, 0x123, patternBytes(900, 1)},
+          {"!ATA", 0x61757064, 0x10000000, 0, 0x5, patternBytes(300, 2)}};
+      if (version == 3) images.push_back({"!ATA", 0x72737263, 0x11000000, 0, 0x5, patternBytes(200, 3)});
+      put(folder, "partition", seed++, tarnwick::sample::makeDisk(layout, makeFirmware(version, images)));
+    }
   }
   return 0;
 }

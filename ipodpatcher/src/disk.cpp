@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "failure.h"
 
@@ -47,17 +50,61 @@ bool writeFully(int fd, uint64_t offset, const void* buffer, size_t length) {
     return true;
 }
 
+std::optional<int> inheritedDescriptor(const std::string& path) {
+    const std::string prefix = "/dev/fd/";
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 6 ||
+        path.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    int fd = 0;
+    for (size_t i = prefix.size(); i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return std::nullopt;
+        fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+}
+
+std::string permissionDeniedText(const std::string& name, const std::optional<std::string>& caption) {
+    return "permission denied on " + name + (caption ? " (" + *caption + ")" : "") +
+           "\nipodpatcher: to allow it, install the udev rule "
+           "packaging/udev/70-corvina-ipod.rules to /usr/lib/udev/rules.d or "
+           "/etc/udev/rules.d and attach the iPod again, or run ipodpatcher with sudo";
+}
+
+namespace {
+
+// The inherited descriptor, checked to be open and to allow `access`, as a
+// descriptor of our own (a duplicate: the caller's stays as it is).
+int adoptDescriptor(int inherited, const std::string& name, Disk::Access access) {
+    const int flags = ::fcntl(inherited, F_GETFL);
+    if (flags < 0) throw Failure(name + " is not an open descriptor: " + systemError());
+    if (access == Disk::Access::ReadWrite && (flags & O_ACCMODE) != O_RDWR)
+        throw Failure(name + " is not open for reading and writing");
+    const int fd = ::fcntl(inherited, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) throw Failure("cannot use " + name + ": " + systemError());
+    return fd;
+}
+
+}  // namespace
+
 Disk::Disk(const std::string& path, const std::string& name, Access access,
-           std::optional<unsigned> sectorSize)
+           const std::optional<std::string>& caption)
     : name_(name) {
-    fd_ = ::open(path.c_str(), (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd_ < 0) throw Failure("cannot open " + name + ": " + systemError());
+    if (const auto inherited = inheritedDescriptor(path)) {
+        fd_ = adoptDescriptor(*inherited, name, access);
+    } else {
+        fd_ = ::open(path.c_str(), (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+        if (fd_ < 0 && (errno == EACCES || errno == EPERM))
+            throw Failure(permissionDeniedText(name, caption), kPermissionDenied);
+        if (fd_ < 0) throw Failure("cannot open " + name + ": " + systemError());
+    }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
         const std::string error = systemError();
         ::close(fd_);
         throw Failure("cannot examine " + name + ": " + error);
     }
+    fileSystem_ = info.st_dev;
+    inode_ = info.st_ino;
     if (S_ISBLK(info.st_mode)) {
         int logical = 0;
         if (::ioctl(fd_, BLKGETSIZE64, &size_) != 0 || ::ioctl(fd_, BLKSSZGET, &logical) != 0) {
@@ -65,15 +112,11 @@ Disk::Disk(const std::string& path, const std::string& name, Access access,
             ::close(fd_);
             throw Failure("cannot ask " + name + " for its size: " + error);
         }
-        sectorSize_ = unsigned(logical);
-        if (sectorSize && *sectorSize != sectorSize_) {
-            ::close(fd_);
-            throw Failure(name + " has " + std::to_string(sectorSize_) +
-                          "-byte sectors, not " + std::to_string(*sectorSize));
-        }
+        blockDevice_ = true;
+        deviceSectorSize_ = unsigned(logical);
+        deviceNumber_ = info.st_rdev;
     } else if (S_ISREG(info.st_mode)) {
         size_ = uint64_t(info.st_size);
-        sectorSize_ = sectorSize.value_or(512);
     } else {
         ::close(fd_);
         throw Failure(name + " is neither a block device nor a disk image file");
@@ -81,6 +124,20 @@ Disk::Disk(const std::string& path, const std::string& name, Access access,
 }
 
 Disk::~Disk() { ::close(fd_); }
+
+void Disk::lock(Access access) {
+    const int operation = (access == Access::ReadWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    // udev holds a shared lock for a moment while it probes a device.
+    for (int attempt = 0;; ++attempt) {
+        if (::flock(fd_, operation) == 0) return;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK)
+            throw Failure("cannot lock " + name_ + ": " + systemError());
+        if (attempt == 20)
+            throw Failure(name_ + " is busy: another program is working on it", kBusy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 void Disk::read(uint64_t offset, void* buffer, size_t length) const {
     if (!readFully(fd_, offset, buffer, length))
@@ -94,11 +151,13 @@ void Disk::write(uint64_t offset, const void* buffer, size_t length) {
 
 void Disk::sync() {
     if (::fsync(fd_) != 0) throw Failure("flushing " + name_ + " failed: " + systemError());
+    // The cached pages are clean now; dropping them makes the read-back come
+    // from the device. BLKFLSBUF needs CAP_SYS_ADMIN; without it the advice
+    // drops the block device's page cache as well.
+    if (!blockDevice_ || ::ioctl(fd_, BLKFLSBUF, 0) != 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
-void Disk::forgetCached(uint64_t offset, uint64_t length) {
-    // Advice only: pages the kernel keeps are read back from the cache.
-    ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_DONTNEED);
+void Disk::adviseSequential(uint64_t offset, uint64_t length) const {
     ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(fd_, off_t(offset), off_t(length), POSIX_FADV_WILLNEED);
 }

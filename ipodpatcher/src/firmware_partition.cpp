@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk.h"
+#include "fault_hook.h"
 #include "failure.h"
 #include "firmware_header.h"
 
@@ -68,13 +69,25 @@ void FirmwarePartition::checkInside(uint64_t offset, uint64_t length) const {
 
 void FirmwarePartition::read(uint64_t offset, void* buffer, size_t length) const {
     checkInside(offset, length);
+    if (fault_hook::readFails(length)) throw Failure("reading " + disk_.name() + " failed: injected fault");
     disk_.read(range_.offset + offset, buffer, length);
 }
 
+// The write guard: every byte the tool writes to a disk passes here.
 void FirmwarePartition::write(uint64_t offset, const void* buffer, size_t length) {
     checkInside(offset, length);
+    fault_hook::step();
+    const fault_hook::WriteOutcome outcome = fault_hook::beforeWrite(length);
+    if (outcome.fault == fault_hook::WriteFault::Lost) return;
+    if (outcome.fault != fault_hook::WriteFault::None) {
+        disk_.write(range_.offset + offset, buffer, outcome.bytesBefore);
+        errno = outcome.fault == fault_hook::WriteFault::DiskFull ? ENOSPC : EIO;
+        throw Failure("writing " + disk_.name() + " failed: " + systemError());
+    }
     disk_.write(range_.offset + offset, buffer, length);
 }
+
+void FirmwarePartition::adviseSequential() const { disk_.adviseSequential(range_.offset, range_.size); }
 
 FilePtr FirmwarePartition::openStream() const {
     cookie_io_functions_t functions{readStream, nullptr, seekStream, closeStream};
@@ -100,8 +113,8 @@ void FirmwarePartition::writeVerified(int source, uint64_t length, const std::st
         done += chunk;
     }
     disk_.sync();
+    fault_hook::step();
 
-    disk_.forgetCached(range_.offset, length);
     std::vector<unsigned char> written(kBlockSize);
     for (uint64_t done = 0; done < length;) {
         const size_t chunk = size_t(std::min<uint64_t>(kBlockSize, length - done));

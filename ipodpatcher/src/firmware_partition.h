@@ -27,16 +27,21 @@ public:
     std::string name() const;
 
     // Offsets count from the start of the partition; a range that does not
-    // lie inside it throws a Failure before the disk is touched.
+    // lie inside it throws a Failure before the disk is touched. write() is
+    // the write guard: no byte reaches a disk any other way.
     void read(uint64_t offset, void* buffer, size_t length) const;
     void write(uint64_t offset, const void* buffer, size_t length);
+
+    // Asks the kernel to read the partition ahead in large requests.
+    void adviseSequential() const;
 
     // A read-only stream over the partition's bytes, for the firmware code
     // that works on streams.
     FilePtr openStream() const;
 
     // Copies the first `length` bytes of the file `source` to the start of
-    // the partition, puts them on the medium, reads them back and compares.
+    // the partition, puts them on the medium, reads them back from the
+    // device and compares.
     // Refuses a file longer than the partition before writing anything.
     void writeVerified(int source, uint64_t length, const std::string& sourceName);
 

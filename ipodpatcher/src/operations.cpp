@@ -11,7 +11,8 @@
 #include "firmware_header.h"
 #include "firmware_partition.h"
 #include "loader_build.h"
-#include "partition_table.h"
+#include "firmware_location.h"
+#include "protected_write.h"
 #include "stream_ops.h"
 
 namespace ipodpatcher {
@@ -19,14 +20,6 @@ namespace ipodpatcher {
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
-
-FirmwareHeader readPartitionHeader(const FirmwarePartition& partition) {
-    if (partition.size() < kFirmwareHeadSize)
-        throw Failure(partition.name() + " is too small to hold an iPod firmware");
-    std::vector<unsigned char> head(kFirmwareHeadSize);
-    partition.read(0, head.data(), head.size());
-    return readFirmwareHeader(head.data(), partition.size(), partition.name());
-}
 
 // A file descriptor closed with the object.
 class FileDescriptor {
@@ -72,14 +65,15 @@ void copyPartitionTo(const FirmwarePartition& partition, int out, const std::str
 }  // namespace
 
 void readPartition(const DiskChoice& choice, const PathArgument& file) {
-    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadOnly, choice.sectorSize);
-    const FirmwarePartition partition(disk, findFirmwarePartition(disk));
-    readPartitionHeader(partition);
+    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadOnly, choice.caption);
+    disk.lock(Disk::Access::ReadOnly);
+    const FirmwareLocation location = locateFirmware(disk, choice.sectorSize, choice.sectorSizeSource);
+    const FirmwarePartition partition(disk, location.range);
     refuseDiskAsOutput(disk, file);
 
     FileDescriptor out(::open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (out.get() < 0) throw Failure("cannot create " + file.given + ": " + systemError());
-    ::posix_fadvise(disk.descriptor(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    partition.adviseSequential();
     try {
         copyPartitionTo(partition, out.get(), file.given);
         if (!out.close()) throw Failure("writing " + file.given + " failed: " + systemError());
@@ -101,19 +95,16 @@ void writePartition(const DiskChoice& choice, const PathArgument& file) {
         throw Failure("reading " + file.given + " failed: " + systemError());
     readFirmwareHeader(head.data(), size, file.given);
 
-    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.sectorSize);
-    FirmwarePartition partition(disk, findFirmwarePartition(disk));
-    partition.writeVerified(in.get(), size, file.given);
+    WriteSession session(choice);
+    session.write(in.get(), size, file.given);
 }
 
 void addBootLoader(const DiskChoice& choice, const PathArgument& loader) {
-    Disk disk(choice.path.host, choice.path.given, Disk::Access::ReadWrite, choice.sectorSize);
-    FirmwarePartition partition(disk, findFirmwarePartition(disk));
-    const FirmwareHeader header = readPartitionHeader(partition);
-    const FilePtr built = buildWithLoader(partition, header, loader.host, loader.given);
+    WriteSession session(choice);
+    const FilePtr built = buildWithLoader(session.partition(), session.header(), loader.host, loader.given);
     const auto length = tarnwick::fileLength(built.get());
     if (!length) throw Failure("cannot read the new firmware back");
-    partition.writeVerified(fileno(built.get()), *length, "the new firmware");
+    session.write(fileno(built.get()), *length, "the new firmware");
 }
 
 }  // namespace ipodpatcher

@@ -35,12 +35,7 @@ std::string hexByte(unsigned value) {
 
 }  // namespace
 
-PartitionRange findFirmwarePartition(const Disk& disk) {
-    const std::string& name = disk.name();
-    if (disk.size() < kMbrSize) throw Failure(name + " is too small to hold a partition table");
-    unsigned char mbr[kMbrSize];
-    disk.read(0, mbr, kMbrSize);
-
+FirmwareEntry parsePartitionTable(const unsigned char* mbr, const std::string& name) {
     // An Apple partition map starts with the driver descriptor "ER".
     if (mbr[0] == 'E' && mbr[1] == 'R')
         throw Failure(name + " has an Apple partition map; only iPods formatted for Windows "
@@ -58,13 +53,24 @@ PartitionRange findFirmwarePartition(const Disk& disk) {
     if (music.type == 0 || music.sectorCount == 0 ||
         uint64_t(music.firstSector) < uint64_t(firmware.firstSector) + firmware.sectorCount)
         throw Failure(name + " has no music partition behind its firmware partition");
+    return {firmware.firstSector, firmware.sectorCount};
+}
 
-    const uint64_t sector = disk.sectorSize();
-    const uint64_t end = (uint64_t(firmware.firstSector) + firmware.sectorCount) * sector;
-    if (end > disk.size())
+PartitionRange byteRange(const FirmwareEntry& entry, unsigned sectorSize, uint64_t diskSize,
+                         const std::string& name) {
+    const uint64_t sector = sectorSize;
+    const uint64_t end = (uint64_t(entry.firstSector) + entry.sectorCount) * sector;
+    if (end > diskSize)
         throw Failure("the firmware partition of " + name + " runs past the end of the disk (" +
                       std::to_string(sector) + "-byte sectors)");
-    return {firmware.firstSector * sector, firmware.sectorCount * sector};
+    return {entry.firstSector * sector, entry.sectorCount * sector};
+}
+
+FirmwareEntry readPartitionTable(const Disk& disk) {
+    if (disk.size() < kMbrSize) throw Failure(disk.name() + " is too small to hold a partition table");
+    unsigned char mbr[kMbrSize];
+    disk.read(0, mbr, kMbrSize);
+    return parsePartitionTable(mbr, disk.name());
 }
 
 }  // namespace ipodpatcher

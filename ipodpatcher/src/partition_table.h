@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace ipodpatcher {
 
@@ -14,11 +15,23 @@ struct PartitionRange {
     uint64_t size = 0;     // bytes
 };
 
-// The firmware partition of `disk`, in bytes (the table counts in the disk's
-// sectors). Throws a Failure saying why when the table is not an iPod's:
-// no MBR, an Apple partition map, a first partition that is not of type 0,
-// no music partition behind it, or a firmware partition beyond the end
-// of the disk.
-PartitionRange findFirmwarePartition(const Disk& disk);
+// The firmware partition's entry, counted in the disk's sectors.
+struct FirmwareEntry {
+    uint32_t firstSector = 0;
+    uint32_t sectorCount = 0;
+};
+
+// Parses the first 512 bytes of a disk named `name`. Throws a Failure saying
+// why when the table is not an iPod's: no MBR, an Apple partition map, a
+// first partition that is not of type 0, or no music partition behind it.
+FirmwareEntry parsePartitionTable(const unsigned char* mbr, const std::string& name);
+
+// The firmware partition in bytes with sectors of `sectorSize` bytes. Throws
+// a Failure when it runs past the end of a disk `diskSize` bytes long.
+PartitionRange byteRange(const FirmwareEntry& entry, unsigned sectorSize, uint64_t diskSize,
+                         const std::string& name);
+
+// Reads and parses the partition table of `disk`.
+FirmwareEntry readPartitionTable(const Disk& disk);
 
 }  // namespace ipodpatcher

@@ -64,7 +64,9 @@ TEST_P(AddBootLoader, BuildsWhatTarnwickBuildsAndReplacesItsOwnLoaderLater) {
 
     ToolRun run = patcher("loader.bin");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "backup: " + folder.onlyBackup() + "\n");
+    EXPECT_EQ(readFile(folder.onlyBackup()), partitionOf(original, layout));
     expectPartition(original, tarnwick({"-g", g.word, "-o", "new.bin", "-i", "V.bin", "loader.bin"}, "new.bin"));
 
     // The second installation replaces the loader instead of nesting the

@@ -63,6 +63,14 @@ const Refusal kRefusals[] = {
          return diskWith(layout);
      },
      "disk.img has no music partition behind its firmware partition", false},
+    {"MusicPartitionInsideTheFirmwarePartition",
+     [] {
+         Bytes disk = diskWith({});
+         disk[446 + 16 + 8] = 100;   // the music partition starts at sector 100
+         disk[446 + 16 + 9] = 0;
+         return disk;
+     },
+     "disk.img has no music partition behind its firmware partition", false},
     {"FirmwarePartitionPastTheEnd",
      [] {
          const DiskLayout layout;
@@ -108,37 +116,47 @@ TEST_P(RefusedDisk, IsLeftAsItWasWithOneLineSayingWhy) {
     if (!r.partitionContentFault) commands.push_back({"-w", "fw.bin"});
     for (auto args : commands) {
         SCOPED_TRACE(args[0]);
-        args.insert(args.begin(), {"--disk", "disk.img"});
+        args.insert(args.begin(), {"--disk", "disk.img", "--sector-size", "512"});
         const ToolRun run = folder.patcher(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "ipodpatcher: " + r.message + "\n");
         EXPECT_EQ(readFile(folder.file("disk.img")), image);
         EXPECT_FALSE(std::filesystem::exists(folder.file("backup.bin")));
+        EXPECT_EQ(folder.backupFiles(), std::vector<std::string>{});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedDisk, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A backup can go back onto a partition that was wiped: -w checks the file.
-TEST(WriteCheck, IsOnTheFileNotOnThePartition) {
+// -w checks the file and what it replaces: a partition holding no firmware
+// is not an iPod's (a write that was interrupted is undone by --recover).
+TEST(WriteCheck, IsOnTheFileAndOnThePartition) {
     DiskFolder folder;
     const DiskLayout layout;
+    const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
     const Bytes wiped = makeDisk(layout, Bytes(layout.firmwareSize()));
-    writeFile(folder.file("disk.img"), wiped);
-
     Bytes notFirmware = vendorFirmware(3, 20000);
     notFirmware[0x101] = 0;
     writeFile(folder.file("other.bin"), notFirmware);
-    ToolRun run = folder.patcher({"--disk", "disk.img", "-w", "other.bin"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "ipodpatcher: other.bin holds no iPod firmware (no firmware header at 0x100)\n");
-    EXPECT_EQ(readFile(folder.file("disk.img")), wiped);
+    writeFile(folder.file("fw.bin"), vendorFirmware(2, 20000));
 
-    const Bytes firmware = vendorFirmware(2, 20000);
-    writeFile(folder.file("fw.bin"), firmware);
-    run = folder.patcher({"--disk", "disk.img", "-w", "fw.bin"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const Bytes partition = partitionOf(readFile(folder.file("disk.img")), layout);
-    EXPECT_TRUE(std::equal(firmware.begin(), firmware.end(), partition.begin()));
+    const std::pair<Bytes, std::vector<std::string>> cases[] = {
+        {before, {"-w", "other.bin"}},
+        {wiped, {"-w", "fw.bin"}},
+    };
+    const std::string messages[] = {
+        "ipodpatcher: other.bin holds no iPod firmware (no firmware header at 0x100)\n",
+        "ipodpatcher: the firmware partition of disk.img holds no iPod firmware (no firmware "
+        "header at 0x100)\n"};
+    for (size_t i = 0; i < 2; ++i) {
+        writeFile(folder.file("disk.img"), cases[i].first);
+        auto args = cases[i].second;
+        args.insert(args.begin(), {"--disk", "disk.img", "--sector-size", "512"});
+        const ToolRun run = folder.patcher(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, messages[i]);
+        EXPECT_EQ(readFile(folder.file("disk.img")), cases[i].first);
+        EXPECT_EQ(folder.backupFiles(), std::vector<std::string>{});
+    }
 }

@@ -1,5 +1,9 @@
 #include "test_disk.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include "sample_firmware.h"
 
 namespace fs = std::filesystem;
@@ -24,4 +28,19 @@ Bytes vendorFirmware(uint16_t formatVersion, size_t osSize, bool withResource) {
     if (withResource)
         images.push_back({"!ATA", 0x72737263, 0x11000000, 0, 0x00010900, patternBytes(5000, 3)});
     return makeFirmware(formatVersion, images);
+}
+
+std::vector<std::string> DiskFolder::backupFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(backupFolder(), error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string DiskFolder::onlyBackup() const {
+    const auto names = backupFiles();
+    EXPECT_EQ(names.size(), 1u);
+    return names.empty() ? "" : backupFolder() + "/" + names.front();
 }

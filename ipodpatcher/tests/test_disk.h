@@ -27,17 +27,26 @@ Bytes vendorFirmware(uint16_t formatVersion, size_t osSize, bool withResource = 
 
 // The management service's fixture and the drive map of the test process
 // never reach the tools; a test sets them through `environment`.
-inline const std::vector<std::string> kToolVariables = {"CORVINA_WMI_FIXTURE", "CORVINA_DRIVES"};
+inline const std::vector<std::string> kToolVariables = {"CORVINA_WMI_FIXTURE", "CORVINA_DRIVES",
+                                                       "IPODPATCHER_TEST_FAULT"};
 
-// A test folder with the disk image "disk.img" in it, and the tools.
+// A test folder with the disk image "disk.img" in it, and the tools. The
+// partition tool keeps its backups in the folder's "data" folder.
 struct DiskFolder {
     TempFolder dir{"ipodpatcher-test"};
 
     Environment environment;   // of the partition tool
 
     ToolRun patcher(const std::vector<std::string>& args) const {
-        return runProgram(IPODPATCHER_PATH, args, dir.path(), environment, kToolVariables);
+        Environment variables = environment;
+        variables.emplace_back("XDG_DATA_HOME", file("data"));
+        return runProgram(IPODPATCHER_PATH, args, dir.path(), variables, kToolVariables);
     }
+    std::string backupFolder() const { return file("data/corvina/backups"); }
+    // The names in the backup folder, sorted.
+    std::vector<std::string> backupFiles() const;
+    // The path of the one backup there; fails the test unless there is one.
+    std::string onlyBackup() const;
     ToolRun tarnwick(const std::vector<std::string>& args) const {
         return runProgram(TARNWICK_PATH, args, dir.path(), {}, kToolVariables);
     }

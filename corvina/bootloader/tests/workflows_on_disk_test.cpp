@@ -48,10 +48,13 @@ class WorkflowsOnDiskTest : public BootloaderTest {
                  "[Win32_DiskDrive]\nCaption=Apple iPod USB Device\nName=\\\\.\\PHYSICALDRIVE1\nIndex=1\n"
                  "[disks]\nPHYSICALDRIVE1=disk.img\n");
     setenv("CORVINA_WMI_FIXTURE", host("ipod.fixture").c_str(), 1);
+    // The partition tool's backups stay in the test folder.
+    setenv("XDG_DATA_HOME", host("data").c_str(), 1);
     app().ipodDiskNumber = 1;
   }
   void TearDown() override {
     unsetenv("CORVINA_WMI_FIXTURE");
+    unsetenv("XDG_DATA_HOME");
     BootloaderTest::TearDown();
   }
   std::string host(const std::string& name) { return (folder.path() / name).string(); }
