@@ -72,7 +72,7 @@ target_link_libraries(corvina_gui PUBLIC corvina_controls corvina_platform_qt co
   corvina_video_qt corvina_window corvina_app corvina_core)
 
 add_executable(Corvina app/main.cpp)
-target_link_libraries(Corvina PRIVATE corvina_gui)
+target_link_libraries(Corvina PRIVATE corvina_gui corvina_udisks)
 # The core library lies beside the program, wherever the folder is moved.
 set_target_properties(Corvina PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${APP_DIR} BUILD_RPATH "$ORIGIN")
 add_dependencies(Corvina corvina_sample_loaders)
@@ -109,3 +109,6 @@ gtest_discover_tests(corvina_ui_tests TEST_PREFIX "corvina." PROPERTIES ENVIRONM
   DISCOVERY_MODE PRE_TEST)
 
 include(loaderconfig/loaderconfig_gui.cmake)
+
+# The desktop disk service client (UDisks2 over QtDBus) and its tests.
+add_subdirectory(platform/udisks)

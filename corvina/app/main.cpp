@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/qt_media_player.h"
 #include "platform/qt_platform.h"
+#include "platform/udisks/udisks_disk_opener.h"
 #include "window/frm_main.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   corvina::platform::QtDialogs dialogs;
   corvina::platform::setDialogs(&dialogs);
   corvina::platform::installQtMediaPlayer();
+  corvina::platform::setDiskOpener(corvina::platform::openDiskThroughUdisks);
 
   corvina::FrmMain window;
   window.Form_Load(commandLineOf(argc, argv));

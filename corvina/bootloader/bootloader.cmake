@@ -15,7 +15,8 @@ add_executable(corvina_bootloader_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/bootloader_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/install_loader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/partition_images_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/kill_bootpartition_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/tests/kill_bootpartition_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/tool_outcome_test.cpp)
 target_link_libraries(corvina_bootloader_tests PRIVATE corvina_testing GTest::gtest_main)
 gtest_discover_tests(corvina_bootloader_tests TEST_PREFIX "corvina.")
 

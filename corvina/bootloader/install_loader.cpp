@@ -2,7 +2,9 @@
 
 #include "bootloader/loader_files.h"
 #include "bootloader/partition_dialogs.h"
+#include "bootloader/partition_tool_run.h"
 #include "bootloader/started_tool.h"
+#include "bootloader/tool_outcome.h"
 #include "bootloader/tool_waits.h"
 #include "platform/app_folder.h"
 #include "platform/dialogs.h"
@@ -40,22 +42,25 @@ void installBin(const std::string& path, BootloaderView& view) {
            platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
     return;
   }
-  installLoader(view);
-  view.setStatusLine(GetLangText("405") + ": Loading ...");
+  if (installLoader(view)) view.setStatusLine(GetLangText("405") + ": Loading ...");
 }
 
-void installLoader(BootloaderView& view) {
-  StartedTool tool =
-      startTool(platform::applicationFolder() + "\\temp\\ipodpatcher.exe", " -ab loader.bin",
-                platform::applicationFolder() + "\\temp", view.owner());
-  view.setStatus(GetLangText("432"));
-  platform::DoEvents();
-  countedProgress(view.progressBar1());
-  // "idle" only once the tool has finished writing the partition.
-  waitForToolEnd(tool, kToolLimitMilliseconds);
+bool installLoader(BootloaderView& view) {
+  std::string temp = platform::applicationFolder() + "\\temp";
+  PartitionToolCall call{temp + "\\ipodpatcher.exe", "", " -ab loader.bin", temp, platform::DiskUse::Write};
+  ProgressView& bar = view.progressBar1();
+  ToolRun run = runPartitionTool(call, view, [&](const StartedTool& tool) {
+    view.setStatus(GetLangText("432"));
+    platform::DoEvents();
+    countedProgress(bar);
+    // "idle" only once the tool has finished writing the partition.
+    waitForToolEnd(tool, kToolLimitMilliseconds);
+  });
   view.setStatus(GetLangText("406"));
+  if (!toldToolFailure("Install Loader", call.program, run)) return true;
+  bar.setValue(0);
+  return false;
 }
-
 void installSelectedLoader(const std::string& itemText, BootloaderView& view) {
   if (itemText.empty()) return;
   if (itemText == kCustomItem) {

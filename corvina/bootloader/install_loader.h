@@ -10,11 +10,13 @@
 namespace corvina::bootloader {
 
 // Installs the loader image at `path` (a Windows path). A file that does not
-// exist, or that cannot be copied, is reported and nothing is installed.
+// exist, or that cannot be copied, is reported and nothing is installed; a
+// failed installation is reported (installLoader).
 void installBin(const std::string& path, BootloaderView& view);
 
 // Runs the partition tool on \temp\loader.bin and shows the progress.
-void installLoader(BootloaderView& view);
+// False, with the reason told and the bar reset, when the tool failed.
+bool installLoader(BootloaderView& view);
 
 // "Install Loader" for the selected item of the loader list (empty text when
 // nothing is selected, which does nothing): "Custom" asks for a file, any

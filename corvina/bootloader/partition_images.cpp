@@ -5,7 +5,9 @@
 
 #include "bootloader/kill_bootpartition.h"
 #include "bootloader/partition_dialogs.h"
+#include "bootloader/partition_tool_run.h"
 #include "bootloader/started_tool.h"
+#include "bootloader/tool_outcome.h"
 #include "bootloader/tool_waits.h"
 #include "platform/app_folder.h"
 #include "platform/dialogs.h"
@@ -78,27 +80,32 @@ void makeAppleOsImage(BootloaderView& view) {
   bar.setMax(4);
   bar.setVisible(true);
   view.setStatusLine("ipodpatcher " + disk + " -r bootpartition.bin");
-  StartedTool reader = startTool(tempProgram("ipodpatcher2"), disk + " -r bootpartition.bin", out.folder, view.owner());
-  bar.setValue(bar.value() + 1);
-  waitResponsive(1000);
-
-  view.setStatusLine("tarnwick -o " + out.name + " -e 0 bootpartition.bin");
-  // tarnwick reads the partition read only once it is complete: a file still
-  // being written would give it a truncated firmware.
-  waitForToolEnd(reader, kToolLimitMilliseconds);
-  bool readFailed = sizeOrZero(partitionRead) == 0;
+  PartitionToolCall call{tempProgram("ipodpatcher2"), disk, " -r bootpartition.bin", out.folder,
+                         platform::DiskUse::Read};
+  ToolRun read = runPartitionTool(call, view, [&](const StartedTool& reader) {
+    bar.setValue(bar.value() + 1);
+    waitResponsive(1000);
+    view.setStatusLine("tarnwick -o " + out.name + " -e 0 bootpartition.bin");
+    // tarnwick reads the partition read only once it is complete: a file
+    // still being written would give it a truncated firmware.
+    waitForToolEnd(reader, kToolLimitMilliseconds);
+  });
+  bool readFailed = !toolFailureText(call.program, read.tool).empty() || sizeOrZero(partitionRead) == 0;
+  std::string extractorProgram = tempProgram("tarnwick");
   StartedTool extractor;
   if (!readFailed)
-    extractor = startTool(tempProgram("tarnwick"), "-o " + argument(out.name) + " -e 0 bootpartition.bin", out.folder,
+    extractor = startTool(extractorProgram, "-o " + argument(out.name) + " -e 0 bootpartition.bin", out.folder,
                           view.owner());
   bar.setValue(bar.value() + 1);
 
   bar.setMax(kPartitionBarMax);
-  waitForPartitionRead(partitionRead, [](int64_t size) { return size >= kPartitionReadSize; }, bar, reader);
+  waitForPartitionRead(partitionRead, [](int64_t size) { return size >= kPartitionReadSize; }, bar, read.tool);
   waitForToolEnd(extractor, kToolLimitMilliseconds);
-  if (readFailed) reportFailedRead(partitionRead);
+  bool told = toldToolFailure("Make Apple OS Image", call.program, read) ||
+              (!readFailed && toldToolFailure("Make Apple OS Image", extractorProgram, ToolRun{extractor, ""}));
+  if (!told && readFailed) reportFailedRead(partitionRead);
 
-  bar.setValue(bar.value() + 1);
+  bar.setValue(readFailed || told ? 0 : bar.value() + 1);
   view.setStatusLine(GetLangText("405") + ": Idle");
   bar.setVisible(false);
   platform::DoEvents();
@@ -116,17 +123,22 @@ void makeBackupOfIpod(BootloaderView& view) {
     return;
   }
   ChosenPath out = splitAtLastBackslash(*chosen);
-  StartedTool reader = startTool(tempProgram("ipodpatcher.exe"), " -r " + argument(out.name), out.folder, view.owner());
-  view.setStatus(GetLangText("435"));
-  platform::DoEvents();
-  bar.setVisible(true);
-  bar.setValue(0);
-  bar.setMax(kPartitionBarMax);
-  for (int i = 0; i <= 100000; ++i) platform::DoEvents();
-  waitForPartitionRead(*chosen, [](int64_t size) { return size > kPartitionReadSize; }, bar, reader);
-  // The backup is complete only when the tool has ended.
-  waitForToolEnd(reader, kToolLimitMilliseconds);
-  if (sizeOrZero(*chosen) == 0) reportFailedRead(*chosen);
+  PartitionToolCall call{tempProgram("ipodpatcher.exe"), "", " -r " + argument(out.name), out.folder,
+                         platform::DiskUse::Read};
+  ToolRun run = runPartitionTool(call, view, [&](const StartedTool& reader) {
+    view.setStatus(GetLangText("435"));
+    platform::DoEvents();
+    bar.setVisible(true);
+    bar.setValue(0);
+    bar.setMax(kPartitionBarMax);
+    for (int i = 0; i <= 100000; ++i) platform::DoEvents();
+    waitForPartitionRead(*chosen, [](int64_t size) { return size > kPartitionReadSize; }, bar, reader);
+    // The backup is complete only when the tool has ended.
+    waitForToolEnd(reader, kToolLimitMilliseconds);
+  });
+  bool told = toldToolFailure("Make Backup of Your iPod", call.program, run);
+  if (!told && sizeOrZero(*chosen) == 0) reportFailedRead(*chosen);
+  if (told) bar.setValue(0);
   bar.setVisible(false);
   view.setStatus(GetLangText("406"));
 }
@@ -136,10 +148,15 @@ void writeBinToIpod(BootloaderView& view) {
   if (!chosen) return;
   std::string shortPath = GetShortPath(*chosen);
   view.setStatus(GetLangText("432"));
-  StartedTool writer = startTool(tempProgram("ipodpatcher.exe"), " -w " + shortPath, tempFolder(), view.owner());
-  countedProgress(view.progressBar1());
-  waitForToolEnd(writer, kToolLimitMilliseconds);
+  PartitionToolCall call{tempProgram("ipodpatcher.exe"), "", " -w " + shortPath, tempFolder(),
+                         platform::DiskUse::Write};
+  ProgressView& bar = view.progressBar1();
+  ToolRun run = runPartitionTool(call, view, [&](const StartedTool& writer) {
+    countedProgress(bar);
+    waitForToolEnd(writer, kToolLimitMilliseconds);
+  });
   view.setStatus(GetLangText("406"));
+  if (toldToolFailure("Write .bin to iPod", call.program, run)) bar.setValue(0);
 }
 
 }  // namespace corvina::bootloader

@@ -4,12 +4,22 @@
 
 namespace corvina::bootloader {
 
-bool StartedTool::running() const { return pid_ > 0 && platform::programRunning(pid_); }
+bool StartedTool::running() const { return watch_ && !watch_->ended(); }
+
+int StartedTool::exitStatus() const {
+  return watch_ && watch_->ended() ? watch_->exitStatus() : platform::ProgramWatch::kUnknownStatus;
+}
+
+std::string StartedTool::standardError() const { return watch_ && watch_->ended() ? watch_->standardError() : ""; }
 
 StartedTool startTool(const std::string& program, const std::string& parameters, const std::string& folder,
-                      platform::WindowHandle owner) {
-  if (!GShell(program, platform::SW_HIDE, parameters, folder, "open", owner)) return StartedTool{};
-  return StartedTool{platform::lastShellLaunch().pid};
+                      platform::WindowHandle owner, const std::vector<int>& inherited) {
+  platform::LaunchOptions options;
+  options.watch = true;
+  options.inheritedDescriptors = inherited;
+  if (!GShell(program, platform::SW_HIDE, parameters, folder, "open", owner, options))
+    return StartedTool{lastError().description};
+  return StartedTool{platform::lastShellLaunch().watch};
 }
 
 }  // namespace corvina::bootloader

@@ -79,6 +79,8 @@ MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, Msg
   if (noDisplay()) return answerWithoutDisplay(text, buttons, title);
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(q(title));
+  // Texts are plain: a tool's reason or a file name may hold '<'.
+  box.setTextFormat(Qt::PlainText);
   box.setText(q(text));
   switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;

@@ -126,8 +126,52 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
   return args;
 }
 
+namespace {
+
+// The watcher's part, in the process that forked the program: it keeps the
+// first kKeptErrorBytes of the program's standard error, reads the rest
+// away so the program never blocks on a full pipe, collects the exit status
+// and reports both. Only async-signal-safe calls: the program forking may
+// have threads.
+[[noreturn]] void watchProgram(pid_t program, int errorPipe, int reportPipe) {
+  char kept[ProgramWatch::kKeptErrorBytes];
+  char dropped[4096];
+  size_t length = 0;
+  for (;;) {
+    char* into = length < sizeof kept ? kept + length : dropped;
+    size_t room = length < sizeof kept ? sizeof kept - length : sizeof dropped;
+    ssize_t got = read(errorPipe, into, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    if (into == kept + length) length += size_t(got);
+  }
+  int status = 0;
+  int code = ProgramWatch::kUnknownStatus;
+  while (waitpid(program, &status, 0) < 0) {
+    if (errno != EINTR) _exit(1);
+  }
+  if (WIFEXITED(status)) code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) code = 128 + WTERMSIG(status);
+  if (write(reportPipe, &code, sizeof code) == static_cast<ssize_t>(sizeof code)) {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t sent = write(reportPipe, kept + done, length - done);
+      if (sent <= 0) break;
+      done += size_t(sent);
+    }
+  }
+  _exit(0);
+}
+
+void closeAll(std::initializer_list<int> descriptors) {
+  for (int fd : descriptors)
+    if (fd >= 0) close(fd);
+}
+
+}  // namespace
+
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment, int* pid, const std::string& errorOutputFile) {
+                  const std::vector<std::string>& extraEnvironment, const LaunchOptions& options, Spawned* spawned) {
   if (argv.empty()) return ENOENT;
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -148,37 +192,41 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
   for (const std::string& extra : extraEnvironment) environment.push_back(const_cast<char*>(extra.c_str()));
   environment.push_back(nullptr);
   const char* folder = hostFolder.empty() ? nullptr : hostFolder.c_str();
-  const char* errorOutput = errorOutputFile.empty() ? nullptr : errorOutputFile.c_str();
+  const char* errorOutput = options.errorOutputFile.empty() ? nullptr : options.errorOutputFile.c_str();
+  const std::vector<int>& inherited = options.inheritedDescriptors;
 
-  // The grandchild runs the program; the child ends at once so the program is
-  // never our zombie. The pipe carries the errno of a failed exec and closes
-  // by itself on a successful one.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return errno;
-  // The child tells the program's process id through a second pipe.
-  int started[2];
-  if (pipe2(started, O_CLOEXEC) != 0) {
-    int error = errno;
-    close(report[0]);
-    close(report[1]);
+  // The program is never our child, so it never becomes our zombie: the
+  // child forks it (or, when watched, forks the watcher that forks it) and
+  // ends at once. The report pipe carries the errno of a failed exec and
+  // closes by itself on a successful one; the started pipe the program's
+  // process id; when watched, the error pipe the program's standard error
+  // and the outcome pipe the watcher's report.
+  int report[2] = {-1, -1}, started[2] = {-1, -1}, errors[2] = {-1, -1}, outcome[2] = {-1, -1};
+  auto failed = [&](int error) {
+    closeAll({report[0], report[1], started[0], started[1], errors[0], errors[1], outcome[0], outcome[1]});
     return error;
-  }
+  };
+  if (pipe2(report, O_CLOEXEC) != 0 || pipe2(started, O_CLOEXEC) != 0) return failed(errno);
+  if (options.watch && (pipe2(errors, O_CLOEXEC) != 0 || pipe2(outcome, O_CLOEXEC) != 0)) return failed(errno);
   pid_t child = fork();
-  if (child < 0) {
-    int error = errno;
-    for (int fd : {report[0], report[1], started[0], started[1]}) close(fd);
-    return error;
-  }
+  if (child < 0) return failed(errno);
   if (child == 0) {
-    pid_t grandchild = fork();
-    if (grandchild == 0) {
+    if (options.watch) {
+      pid_t watcher = fork();
+      if (watcher != 0) _exit(watcher < 0 ? 1 : 0);
+    }
+    pid_t program = fork();
+    if (program == 0) {
       setsid();
       int error = 0;
       if (folder && chdir(folder) != 0) error = errno;
-      if (error == 0 && errorOutput) {
+      if (error == 0 && errorOutput && !options.watch) {
         int fd = open(errorOutput, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) error = errno;
       }
+      for (int fd : inherited)
+        if (error == 0 && fcntl(fd, F_SETFD, 0) != 0) error = errno;
+      if (error == 0 && options.watch && dup2(errors[1], STDERR_FILENO) < 0) error = errno;
       if (error == 0) {
         execve(args[0], args.data(), environment.data());
         error = errno;
@@ -187,30 +235,46 @@ int spawnDetached(const std::vector<std::string>& argv, const std::string& hostF
       (void)ignored;
       _exit(127);
     }
-    if (grandchild > 0) {
-      ssize_t ignored = write(started[1], &grandchild, sizeof grandchild);
+    if (program > 0) {
+      ssize_t ignored = write(started[1], &program, sizeof program);
       (void)ignored;
     }
-    _exit(grandchild < 0 ? 1 : 0);
+    if (options.watch) {
+      // The caller's reads end only when every other copy of these ends is
+      // closed.
+      closeAll({report[1], started[1], errors[1]});
+      if (program < 0) _exit(1);
+      watchProgram(program, errors[0], outcome[1]);
+    }
+    _exit(program < 0 ? 1 : 0);
   }
-  close(report[1]);
-  close(started[1]);
+  closeAll({report[1], started[1], errors[0], errors[1], outcome[1]});
   int status = 0;
   waitpid(child, &status, 0);
   pid_t program = 0;
   if (read(started[0], &program, sizeof program) != static_cast<ssize_t>(sizeof program)) program = 0;
   close(started[0]);
-  if (pid) *pid = program;
   int error = 0;
   ssize_t got = read(report[0], &error, sizeof error);
   close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof error)) return error;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return EAGAIN;
+  if (got != static_cast<ssize_t>(sizeof error)) error = 0;
+  if (error == 0 && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) error = EAGAIN;
+  if (error == 0 && program == 0) error = EAGAIN;
+  if (error != 0) {
+    closeAll({outcome[0]});
+    return error;
+  }
+  if (spawned) {
+    spawned->pid = program;
+    if (options.watch) spawned->watch = std::make_shared<ProgramWatch>(outcome[0]);
+  } else {
+    closeAll({outcome[0]});
+  }
   return 0;
 }
 
 int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file, const std::string& parameters,
-                  const std::string& folder, int showMode, const std::string& errorOutputFile) {
+                  const std::string& folder, int showMode, const LaunchOptions& options) {
   ShellLaunch& launch = lastLaunch();
   launch = ShellLaunch{};
   launch.verb = verb;
@@ -253,8 +317,11 @@ int ShellExecuteA(WindowHandle, const std::string& verb, const std::string& file
     for (std::string& arg : splitCommandLine(parameters)) argv.push_back(std::move(arg));
     launch.argv = argv;
     launch.drives = formatDriveSpec(drives());
-    launch.errorOutputFile = errorOutputFile;
-    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives}, &launch.pid, errorOutputFile);
+    launch.errorOutputFile = options.errorOutputFile;
+    Spawned spawned;
+    int error = spawnDetached(argv, hostFolder, {"CORVINA_DRIVES=" + launch.drives}, options, &spawned);
+    launch.pid = spawned.pid;
+    launch.watch = spawned.watch;
     return finish(error == 0 ? SHELL_STARTED : errnoToShellResult(error));
   }
   // A document or a folder: the desktop's handler opens it.

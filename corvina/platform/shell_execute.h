@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/program_watch.h"
 
 namespace corvina::platform {
 
@@ -34,7 +37,22 @@ struct ShellLaunch {
   std::string drives;             // the drive map a started program received (CORVINA_DRIVES)
   int pid = 0;                    // process id of the started program, 0 when none
   std::string errorOutputFile;    // where its standard error went, when not to ours
+  std::shared_ptr<ProgramWatch> watch;  // its end, when the caller asked to watch it
   int result = 0;
+};
+
+// What a caller may ask beyond the shell's own arguments; only programs
+// (not documents or batch files) honour them.
+struct LaunchOptions {
+  // Report the program's exit status and standard error (ShellLaunch::watch).
+  bool watch = false;
+  // Open descriptors the program receives under the same numbers (a disk
+  // the desktop opened for the user, handed on as /dev/fd/N).
+  std::vector<int> inheritedDescriptors;
+  // A host file (made anew) that receives the program's standard error when
+  // it is not watched, so that the caller can read the line a failing tool
+  // prints.
+  std::string errorOutputFile;
 };
 const ShellLaunch& lastShellLaunch();
 
@@ -43,12 +61,10 @@ const ShellLaunch& lastShellLaunch();
 // command shell. A started program receives the whole drive map (C: and Z:
 // included) in CORVINA_DRIVES, so the tools of this project resolve the
 // Windows paths they are given as the program does (tool_paths.h).
-// Documents and addresses go to the desktop's handler. A started program's
-// standard error goes to errorOutputFile (a host file, made anew) when one is
-// named, so that the caller can read the line a failing tool prints.
+// Documents and addresses go to the desktop's handler.
 int ShellExecuteA(WindowHandle owner, const std::string& verb, const std::string& file,
                   const std::string& parameters, const std::string& folder, int showMode,
-                  const std::string& errorOutputFile = {});
+                  const LaunchOptions& options = {});
 
 // Splits a command line as the Microsoft C runtime does.
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
@@ -67,13 +83,19 @@ using BatchRunner = std::function<int(const std::string& batchFile, const std::s
                                       const std::string& workingFolder)>;
 void setBatchRunner(BatchRunner runner);
 
+struct Spawned {
+  int pid = 0;
+  std::shared_ptr<ProgramWatch> watch;  // when options.watch
+};
+
 // Starts a host program without waiting, with the program's environment
 // plus (or overridden by) the given "NAME=value" entries. Returns 0 when it
 // started, otherwise the errno of the failed start; the program's process id
-// goes to `pid`. Its standard error goes to errorOutputFile when one is named.
+// (and its watch) go to `spawned`. Its standard error goes to
+// options.errorOutputFile when one is named and the program is not watched.
 int spawnDetached(const std::vector<std::string>& argv, const std::string& hostFolder,
-                  const std::vector<std::string>& extraEnvironment = {}, int* pid = nullptr,
-                  const std::string& errorOutputFile = {});
+                  const std::vector<std::string>& extraEnvironment = {}, const LaunchOptions& options = {},
+                  Spawned* spawned = nullptr);
 
 // True while the program with this process id runs (false once it ended).
 bool programRunning(int pid);

@@ -50,7 +50,7 @@ ErrorRecord shellError(int result) {
 }
 
 bool GShell(const std::string& file, int showMode, const std::string& parameters, const std::string& folder,
-            const std::string& verb, platform::WindowHandle owner, const std::string& errorOutputFile) {
+            const std::string& verb, platform::WindowHandle owner, const platform::LaunchOptions& options) {
   // Outside tools are always started without a visible window.
   std::string upperFile = file;
   std::transform(upperFile.begin(), upperFile.end(), upperFile.begin(),
@@ -60,9 +60,9 @@ bool GShell(const std::string& file, int showMode, const std::string& parameters
   int result;
   try {
     if (!parameters.empty() || !folder.empty())
-      result = platform::ShellExecuteA(owner, verb, file, parameters, folder, showMode, errorOutputFile);
+      result = platform::ShellExecuteA(owner, verb, file, parameters, folder, showMode, options);
     else
-      result = platform::ShellExecuteA(owner, verb, file, "", "", platform::SW_SHOWNORMAL);
+      result = platform::ShellExecuteA(owner, verb, file, "", "", platform::SW_SHOWNORMAL, options);
   } catch (...) {
     result = 0;  // any failure is absorbed and reported as the shell would
   }

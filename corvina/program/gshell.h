@@ -16,10 +16,11 @@ struct ErrorRecord {
 };
 ErrorRecord& lastError();
 
-// A started program's standard error goes to errorOutputFile (a host file)
-// when one is named.
+// `options` lets a caller watch the program's end (exit status and standard
+// error in platform::lastShellLaunch().watch), send its standard error to a
+// host file, and hand it open descriptors.
 bool GShell(const std::string& file, int showMode, const std::string& parameters, const std::string& folder,
-            const std::string& verb, platform::WindowHandle owner, const std::string& errorOutputFile = {});
+            const std::string& verb, platform::WindowHandle owner, const platform::LaunchOptions& options = {});
 
 // Number and message the runner records for a failing shell result (0..32).
 ErrorRecord shellError(int shellResult);

@@ -147,10 +147,12 @@ void VideoConversion::Command14_Click(const void* owner) {
          std::string(" x ") + kArchiveCopy + " /y -p" + kConverterPassword, kTempFolder, "open", owner);
   platform::waitForEvents(2000);
 
+  platform::LaunchOptions converterLaunch;
+  converterLaunch.errorOutputFile = platform::resolveHostPath(kConverterErrors);
   const bool started = GShell(std::string(kConverterFolder) + "WinAVIMp4cmd.exe", platform::SW_SHOW,
                               "-" + std::to_string(convPreset) + " -m -i" + controls_.sourceText() + " -o" +
                                   controls_.destinationText(),
-                              kConverterFolder, "open", owner, platform::resolveHostPath(kConverterErrors));
+                              kConverterFolder, "open", owner, converterLaunch);
   converterPid_ = started ? platform::lastShellLaunch().pid : 0;
   lastOutputSize = 100;
   controls_.showProgress(std::max(0LL, platform::fileLength(controls_.sourceText())));

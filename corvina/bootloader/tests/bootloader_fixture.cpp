@@ -39,16 +39,27 @@ std::string BootloaderTest::windowsPath(const std::filesystem::path& host) const
   return platform::toWindowsPath(host.string());
 }
 
-void BootloaderTest::fakeTool(const std::string& name, int64_t readBytes) {
+void BootloaderTest::fakeTool(const std::string& name, int64_t readBytes, const FakeToolEnd& end) {
   std::filesystem::path tool = tempFolder / name;
   std::ofstream(tool) << "#!/bin/sh\n"
                       << "printf '%s\\n' \"" << name << "|$(pwd)|$*\" >> \"$CORVINA_FAKE_TOOL_LOG\"\n"
-                      << "case \"$1\" in -r) out=\"$2\";; *) out=\"\";; esac\n"
-                      << "case \"$2\" in -r) out=\"$3\";; esac\n"
+                      << "out=; disk=; extracted=\n"
+                      << "while [ $# -gt 0 ]; do\n"
+                      << "  case \"$1\" in -r) out=\"$2\";; --disk) disk=\"$2\";; -o) extracted=\"$2\";; esac\n"
+                      << "  shift\n"
+                      << "done\n"
+                      << "if [ -n \"$disk\" ]; then\n"
+                      << "  printf 'disk:%s\\n' \"$(head -c 9 \"$disk\")\" >> \"$CORVINA_FAKE_TOOL_LOG\"\n"
+                      << "elif [ " << end.deniedWithoutDisk << " = 1 ]; then\n"
+                      << "  echo 'ipodpatcher: permission denied on /dev/sdz (Apple iPod)' >&2\n"
+                      << "  echo 'ipodpatcher: install the udev rule or run with sudo' >&2\n"
+                      << "  exit 3\n"
+                      << "fi\n"
                       << "[ -n \"$out\" ] && [ " << readBytes << " -gt 0 ] && head -c " << readBytes
                       << " /dev/zero > \"$out\"\n"
-                      << "[ \"$1\" = -o ] && echo extracted > \"$2\"\n"
-                      << "exit 0\n";
+                      << "[ -n \"$extracted\" ] && echo extracted > \"$extracted\"\n"
+                      << "printf '%s' '" << end.error << "' >&2\n"
+                      << "exit " << end.status << "\n";
   std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
 }
 

@@ -44,6 +44,15 @@ class RecordingView : public bootloader::BootloaderView {
   void record(const std::string& line);
 };
 
+// How a stand-in tool ends: its exit status and standard error, or, with
+// deniedWithoutDisk, the partition tool's permission denial unless it is
+// given --disk (whose first 9 bytes it then logs as "disk:<bytes>").
+struct FakeToolEnd {
+  int status = 0;
+  std::string error;  // no single quotes
+  bool deniedWithoutDisk = false;
+};
+
 class BootloaderTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -51,9 +60,9 @@ class BootloaderTest : public ::testing::Test {
 
   // Installs a stand-in tool in \temp that appends "<name>|<working
   // folder>|<arguments>" to the log; with -r it writes `readBytes` bytes
-  // into the named file of its working folder, and "tarnwick" writes its -o
-  // file.
-  void fakeTool(const std::string& name, int64_t readBytes = 0);
+  // into the named file of its working folder, and with -o (tarnwick) it
+  // writes that file.
+  void fakeTool(const std::string& name, int64_t readBytes = 0, const FakeToolEnd& end = {});
   std::vector<std::string> toolLog() const;
 
   std::string windowsPath(const std::filesystem::path& host) const;

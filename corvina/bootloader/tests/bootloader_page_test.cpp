@@ -25,6 +25,9 @@ class BootloaderPageTest : public MainWindowFixture {
     folder.write("app/Files/loader1.bin", "one");
     folder.write("app/Files/loader2.5.bin", "two-five");
     folder.write("app/Files/notes.txt");
+    // A partition tool that does its work.
+    std::filesystem::permissions(folder.write("app/temp/ipodpatcher.exe", "#!/bin/sh\nexit 0\n"),
+                                 std::filesystem::perms::owner_all);
     ASSERT_TRUE(start());
   }
   QStringList listed() {

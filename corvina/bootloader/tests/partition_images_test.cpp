@@ -66,14 +66,15 @@ TEST_F(PartitionImagesTest, AppleOsImageRefusesWithoutTheIpodsDiskAndEndsOnCance
 }
 
 TEST_F(PartitionImagesTest, AppleOsImageReportsAReadThatNeverCame) {
-  // No partition tool at all: the read never appears, tarnwick is not run.
+  // A partition tool that ends well but writes nothing: tarnwick is not run.
+  fakeTool("ipodpatcher2", 0);
   fakeTool("tarnwick");
   app().ipodDiskNumber = 1;
   dialogs.expectSaveFile(out("Apple_OS.bin"));
   dialogs.expectMessage("could not be read");
   bootloader::makeAppleOsImage(view);
   dialogs.verifyAllShown();
-  EXPECT_TRUE(toolLog().empty());
+  EXPECT_EQ(toolLog().size(), 1u);
   EXPECT_EQ(view.lines.back(), "Status: Idle [after:1 -r bootpartition.bin]");
 }
 

@@ -110,5 +110,35 @@ TEST_F(WorkflowsOnDiskTest, BackupIsThePartitionAndWritesBackFromAPathWithBlanks
   EXPECT_TRUE(readFile(host("disk.img")) == original);
 }
 
+TEST_F(WorkflowsOnDiskTest, RefusalsOfTheRealToolAreToldAndChangeNothing) {
+  // A loader that cannot fit the firmware partition.
+  writeFile((appFolder / "Files" / "huge.bin").string(), Bytes(kDisk.firmwareSize(), 0x11));
+  dialogs.expectMessage("This will install huge.bin.", MsgAnswer::Yes);
+  dialogs.expectMessage("Install Loader failed.\n\nipodpatcher: ");
+  bootloader::installSelectedLoader("huge.bin", view);
+  EXPECT_EQ(view.bar1.values.back(), 0);
+
+  // A file that is not a firmware.
+  std::filesystem::path notFirmware = outFolder / "notes.bin";
+  writeFile(notFirmware.string(), patternBytes(5000, 7));
+  dialogs.expectOpenFile(windowsPath(notFirmware));
+  dialogs.expectMessage("Write .bin to iPod failed.\n\nipodpatcher: ");
+  bootloader::writeBinToIpod(view);
+  EXPECT_EQ(view.bar1.values.back(), 0);
+  EXPECT_TRUE(readFile(host("disk.img")) == original);
+
+  // A disk the tool cannot open.
+  std::filesystem::remove(host("disk.img"));
+  dialogs.expectSaveFile(windowsPath(outFolder / "backup.bin"));
+  dialogs.expectMessage("Make Backup of Your iPod failed.\n\nipodpatcher: ");
+  bootloader::makeBackupOfIpod(view);
+  dialogs.expectSaveFile(windowsPath(outFolder / "Apple_OS.bin"));
+  dialogs.expectMessage("Make Apple OS Image failed.\n\nipodpatcher: ");
+  bootloader::makeAppleOsImage(view);
+  dialogs.verifyAllShown();
+  EXPECT_EQ(view.bar2.values.back(), 0);
+  EXPECT_FALSE(std::filesystem::exists(outFolder / "Apple_OS.bin"));
+}
+
 }  // namespace
 }  // namespace corvina::testing

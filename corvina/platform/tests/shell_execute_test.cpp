@@ -1,7 +1,9 @@
 #include "platform/shell_execute.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -82,13 +84,16 @@ TEST_F(ShellExecuteTest, AStartedProgramsErrorsCanGoToAFile) {
   fs::permissions(script, fs::perms::owner_all);
   const fs::path errors = folder.path() / "err.txt";
   folder.write("err.txt", "left from before, longer than what comes\n");
-  EXPECT_GT(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "clip", "E:\\", 0, errors.string()), 32);
+  LaunchOptions toFile;
+  toFile.errorOutputFile = errors.string();
+  EXPECT_GT(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "clip", "E:\\", 0, toFile), 32);
   EXPECT_EQ(lastShellLaunch().errorOutputFile, errors.string());
   EXPECT_EQ(waitForOutput(folder.path() / "done.txt"), "no luck with clip\n");
 
   // A file that cannot be made: the program is not started.
-  EXPECT_EQ(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "", "", 0, (folder.path() / "no/err.txt").string()),
-            SE_ERR_FNF);
+  LaunchOptions toMissingFolder;
+  toMissingFolder.errorOutputFile = (folder.path() / "no/err.txt").string();
+  EXPECT_EQ(ShellExecuteA(nullptr, "open", "E:\\complain.exe", "", "", 0, toMissingFolder), SE_ERR_FNF);
 }
 
 TEST_F(ShellExecuteTest, AnswersWithWindowsResultCodes) {
@@ -115,6 +120,61 @@ TEST_F(ShellExecuteTest, DocumentsAndAddressesGoToTheDesktopHandler) {
 
   setDesktopOpener([](const std::string&) { return false; });
   EXPECT_EQ(ShellExecuteA(nullptr, "", "E:\\notes.txt", "", "", 1), SE_ERR_NOASSOC);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits for the watched program's end, as a workflow's wait does.
+bool waitForEnd(ProgramWatch& watch) {
+  for (int i = 0; i < 1000 && !watch.ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return watch.ended();
+}
+
+TEST_F(ShellExecuteTest, WatchedProgramTellsItsExitStatusAndStandardError) {
+  struct Case {
+    const char* script;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"echo out; echo 'ipodpatcher: refused' >&2; exit 3", 3, "ipodpatcher: refused\n"},
+      {"exit 0", 0, ""},
+      {"kill -9 $$", 128 + 9, ""},
+      // More than the watcher keeps: the program is never blocked by it.
+      {"head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1", 1,
+       std::string(ProgramWatch::kKeptErrorBytes, 'x')},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(folder.write("tool.exe", std::string("#!/bin/sh\n") + c.script + "\n"), fs::perms::owner_all);
+    LaunchOptions options;
+    options.watch = true;
+    ASSERT_GT(ShellExecuteA(nullptr, "open", "E:\\tool.exe", " -x", "E:\\", 0, options), 32) << c.script;
+    std::shared_ptr<ProgramWatch> watch = lastShellLaunch().watch;
+    ASSERT_TRUE(watch) << c.script;
+    ASSERT_TRUE(waitForEnd(*watch)) << c.script;
+    EXPECT_EQ(watch->exitStatus(), c.status) << c.script;
+    EXPECT_EQ(watch->standardError(), c.error) << c.script;
+  }
+  // Without asking, nothing is watched.
+  ASSERT_GT(ShellExecuteA(nullptr, "open", "E:\\tool.exe", " -x", "E:\\", 0), 32);
+  EXPECT_FALSE(lastShellLaunch().watch);
+}
+
+TEST_F(ShellExecuteTest, InheritedDescriptorReachesTheProgramUnderItsNumber) {
+  folder.write("disk.img", "disk bytes");
+  int fd = open((folder.path() / "disk.img").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  fs::permissions(folder.write("tool.exe", "#!/bin/sh\ncat \"$1\" >&2\n"), fs::perms::owner_all);
+  LaunchOptions options;
+  options.watch = true;
+  options.inheritedDescriptors = {fd};
+  ASSERT_GT(ShellExecuteA(nullptr, "open", "E:\\tool.exe", "/dev/fd/" + std::to_string(fd), "E:\\", 0, options), 32);
+  ASSERT_TRUE(waitForEnd(*lastShellLaunch().watch));
+  EXPECT_EQ(lastShellLaunch().watch->standardError(), "disk bytes");
+  // Our own copy stays close-on-exec: nothing else started inherits it.
+  EXPECT_EQ(fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  close(fd);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// A desktop for running the program as nobody: the iPod's folder, an
+// application folder nobody owns, a management fixture whose iPod disk is an
+// image only root may open, and a private bus every user may join. Each test
+// puts its partition tool into temp/ and its bytes into the image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "private_bus.h"
+#include "testing/temp_folder.h"
+
+namespace corvina::testing {
+
+class InstallAsUserTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // The disk image, readable and writable by root alone.
+  void writeDisk(const std::string& bytes);
+  std::string disk() const;
+  // temp/ipodpatcher.exe, executable by everyone: a script's text or a copy
+  // of a program.
+  void installToolScript(const std::string& text);
+  void installToolProgram(const std::string& hostPath);
+  // Starts the UDisks2 stand-in, as root, for the disk image.
+  void startDiskService();
+  // What the program printed (its message boxes) when it installed
+  // loader1.bin from its command line, as nobody.
+  std::string installAsNobody();
+
+  TempFolder folder;
+  std::string root;
+  PrivateBus bus;
+  BackgroundProgram diskService;
+};
+
+}  // namespace corvina::testing
