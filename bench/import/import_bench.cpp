@@ -1,6 +1,8 @@
 // Imports about 200 MB of MP3 files into a device folder (tags, frame scan,
 // copy to a unique place, database write) against `cat` reading the same
-// bytes, both with the files in the page cache. Best of three runs each.
+// bytes, both with the files in the page cache. Best of five runs each; every
+// timed write starts with nothing else waiting to reach the disk, so that
+// the writeback of one measure does not slow down the next.
 // The two halves of an import, reading the file into a track and copying it
 // with the library's ipod_copy_file, are also timed on their own.
 //
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "ipod.h"
@@ -118,13 +121,15 @@ int main(int argc, char **argv) {
   time_command("cat" + all + " > /dev/null");  // into the page cache
 
   double cat_best = 1e9, copy_best = 1e9, import_best = 1e9, parse_best = 1e9, file_copy_best = 1e9;
-  for (int run = 0; run < 3; run++) {
+  for (int run = 0; run < 5; run++) {
     cat_best = std::min(cat_best, time_command("cat" + all + " > /dev/null"));
     fs::remove(work / "copy.bin");
+    sync();
     copy_best = std::min(copy_best, time_command("cat" + all + " > '" + (work / "copy.bin").string() + "'"));
     fs::remove(work / "copy.bin");
 
     fs::path device = make_device(work / "device");
+    sync();
     ipod_error_set_func(quiet, nullptr);  // "creating" the new database
     auto start = std::chrono::steady_clock::now();
     ipod_t ipod = ipod_new(device.c_str());
@@ -155,6 +160,7 @@ int main(int argc, char **argv) {
     }
     parse_best = std::min(parse_best, seconds_since(start));
     ipod_free(parse_only);
+    sync();
     start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < files.size(); i++)
       ipod_copy_file(files[i].c_str(), (scratch / ("copy" + std::to_string(i))).c_str(), nullptr, nullptr);
@@ -167,7 +173,7 @@ int main(int argc, char **argv) {
   }
   fs::remove_all(work);
 
-  std::printf("import of %zu MP3 files, %.1f MB (best of 3):\n", files.size(), total / 1e6);
+  std::printf("import of %zu MP3 files, %.1f MB (best of 5):\n", files.size(), total / 1e6);
   std::printf("  cat > /dev/null      %.3f s\n", cat_best);
   std::printf("  cat > file (a copy)  %.3f s\n", copy_best);
   std::printf("  ipod_track_add_from  %.3f s (tags, frame scan, copy, database write)\n", import_best);

@@ -13,9 +13,11 @@
 //    the process);
 //  - all of it at 5,000, 50,000 and 200,000 tracks, per track.
 //
-//   ipod_bench [work folder]   (default /tmp/ipod-bench; the databases are
-//                               made there once, by libgpod, and kept: the
-//                               first run takes minutes)
+//   ipod_bench [work folder [tracks...]]
+//                              (default /tmp/ipod-bench and 5,000, 50,000
+//                               and 200,000 tracks; the databases are made
+//                               there once, by libgpod, and kept: the first
+//                               run takes minutes)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -218,7 +220,9 @@ int main(int argc, char **argv) {
   self_path = self;
   std::string folder = work + "/iPod_Control/iTunes";
   run({"/bin/mkdir", "-p", folder});
-  const int sizes[] = {5000, 50000, 200000};
+  std::vector<int> sizes = {5000, 50000, 200000};
+  if (argc > 2) sizes.clear();
+  for (int i = 2; i < argc; i++) sizes.push_back(atoi(argv[i]));
   for (int tracks : sizes) database_of(work, tracks);
 
   printf("\n%8s %6s | %-27s | %-29s | %-14s | %-17s\n", "tracks", "MB", "open+change+flush (floor)",

@@ -341,22 +341,46 @@ void ipod_atom_mhit_set_attribute(ipod_atom track, int attribute, uint32_t value
     p[0] = (unsigned char)value;
 }
 
-// The text of a view in UTF-8 (each UTF-16 unit on its own, as the
-// library's conversions do) in the string, grown to fit; the string stays
-// empty when it cannot grow.
-static ipod_string view_to_utf8(const ipod_atom_mhit_text_view &view, ipod_string s) {
-  size_t n = 0;
-  for (uint32_t k = 0; k < view.count; k++) n += ipod_utf8_unit_length(ipod_atom_mhit_text_unit(&view, k));
+// Texts in UTF-8 (each UTF-16 unit on its own, as the library's conversions
+// do) in the string, grown to fit; the string is left empty when it cannot
+// grow. unit_at(k) gives the k-th unit; a text of ASCII alone, the common
+// case, is copied a byte per unit.
+template <typename UnitAt>
+static ipod_string units_to_utf8(uint32_t count, UnitAt unit_at, ipod_string s) {
+  size_t n = count;
+  for (uint32_t k = 0; k < count; k++) {
+    uint16_t u = unit_at(k);
+    n += (u >= 0x80) + (u >= 0x800);
+  }
   unsigned char *d = static_cast<unsigned char *>(ipod_memory_realloc(s, n + 1));
-  if (!d) return s;
-  size_t w = 0;
-  for (uint32_t k = 0; k < view.count; k++) w += ipod_utf8_put_unit(d + w, ipod_atom_mhit_text_unit(&view, k));
-  d[w] = 0;
+  if (!d) {
+    s[0] = 0;
+    return s;
+  }
+  if (n == count) {
+    for (uint32_t k = 0; k < count; k++) d[k] = (unsigned char)unit_at(k);
+  } else {
+    size_t w = 0;
+    for (uint32_t k = 0; k < count; k++) w += ipod_utf8_put_unit(d + w, unit_at(k));
+  }
+  d[n] = 0;
   return reinterpret_cast<ipod_string>(d);
 }
 
+static ipod_string view_to_utf8(const ipod_atom_mhit_text_view &view, ipod_string s) {
+  if (view.units) return units_to_utf8(view.count, [&view](uint32_t k) { return view.units[k]; }, s);
+  const unsigned char *b = view.le_bytes;
+  return units_to_utf8(view.count, [b](uint32_t k) { return (uint16_t)(b[2 * k] | b[2 * k + 1] << 8); }, s);
+}
+
 ipod_string ipod_atom_mhit_get_text_utf8(ipod_atom track, int type, ipod_string s) {
-  s = s ? ipod_string_zero(s) : ipod_string_new();
+  // The caller's string is emptied in place and resized once, to the text's
+  // length: shrinking it first would cost a reader of every track's texts a
+  // second reallocation per text.
+  if (s)
+    s[0] = 0;
+  else
+    s = ipod_string_new();
   ipod_atom_mhit_struct *d = track_data(track);
   if (!d || !s) return s;
   // Texts are converted straight from where they lie, the file image for a

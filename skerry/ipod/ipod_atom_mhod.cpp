@@ -132,24 +132,22 @@ static void mhod_prepare_to_write(ipod_atom root, uint32_t, void *data) {
 static void mhod_write(ipod_io_t io, uint32_t, void *data) {
   auto *d = static_cast<ipod_atom_mhod_struct *>(data);
   uint32_t start = ipod_io_put_simple_header(io, IPOD_TAG_MHOD, mhod_header_size);
-  ipod_io_putul(io, d->type);
-  ipod_io_putul(io, d->unk0);
-  ipod_io_putul(io, d->unk1);
+  // The words of each kind go out in one stream call: a flush writes tens
+  // of thousands of data objects.
   if (ipod_atom_mhod_type_is_string(d->type)) {
     const ipod_atom_mhod_string_struct &s = d->body.string;
-    ipod_io_putul(io, s.position);
-    ipod_io_putul(io, s.length);
-    ipod_io_putul(io, s.unk0);
-    ipod_io_putul(io, s.unk1);
+    const uint32_t words[] = {d->type, d->unk0, d->unk1, s.position, s.length, s.unk0, s.unk1};
+    ipod_io_putul_array(io, words, 7);
     write_units(io, s.text, s.length);
   } else if (d->type == IPOD_MHOD_LIBRARY_INDEX) {
     const ipod_atom_mhod_library_index_struct &x = d->body.library_index;
-    ipod_io_putul(io, x.sort_field);
-    ipod_io_putul(io, x.count);
-    ipod_io_put_zeros(io, 10);
-    for (uint32_t i = 0; i < x.count; i++) ipod_io_putul(io, x.positions[i]);
-  } else if (ipod_atom_mhod_type_is_raw(d->type)) {
-    ipod_io_write(io, d->body.raw.bytes, d->body.raw.length, nullptr);
+    const uint32_t words[15] = {d->type, d->unk0, d->unk1, x.sort_field, x.count};  // then ten zero words
+    ipod_io_putul_array(io, words, 15);
+    ipod_io_putul_array(io, x.positions, x.count);
+  } else {
+    const uint32_t words[] = {d->type, d->unk0, d->unk1};
+    ipod_io_putul_array(io, words, 3);
+    if (ipod_atom_mhod_type_is_raw(d->type)) ipod_io_write(io, d->body.raw.bytes, d->body.raw.length, nullptr);
   }
   ipod_io_backpatch(io, start);
 }

@@ -145,6 +145,23 @@ void ipod_io_putul_be(ipod_io_t io, uint32_t value) { put_be(io, value, 4); }
 void ipod_io_put4cc(ipod_io_t io, uint32_t value) { put_be(io, value, 4); }
 void ipod_io_putul3(ipod_io_t io, uint32_t value) { put_be(io, value & 0xFFFFFF, 3); }
 
+void ipod_io_putul_array(ipod_io_t io, const uint32_t *values, uint32_t count) {
+  unsigned char b[1024];
+  while (count > 0) {
+    uint32_t n = count < sizeof b / 4 ? count : (uint32_t)(sizeof b / 4);
+    for (uint32_t i = 0; i < n; i++) {
+      uint32_t v = values[i];
+      b[4 * i] = (unsigned char)v;
+      b[4 * i + 1] = (unsigned char)(v >> 8);
+      b[4 * i + 2] = (unsigned char)(v >> 16);
+      b[4 * i + 3] = (unsigned char)(v >> 24);
+    }
+    put_bytes(io, b, 4 * n);
+    values += n;
+    count -= n;
+  }
+}
+
 void ipod_io_putf(ipod_io_t io, float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, 4);

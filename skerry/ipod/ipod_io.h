@@ -84,6 +84,9 @@ void ipod_io_putul_be(ipod_io_t io, uint32_t value);
 void ipod_io_putf(ipod_io_t io, float value);
 void ipod_io_put4cc(ipod_io_t io, uint32_t value);
 void ipod_io_putul3(ipod_io_t io, uint32_t value);
+/* Words in little-endian order, a few hundred per write: a list of
+   positions written word by word would cost a stream call each. */
+void ipod_io_putul_array(ipod_io_t io, const uint32_t *values, uint32_t count);
 
 uint32_t ipod_io_put_simple_header(ipod_io_t io, uint32_t tag, uint32_t header_size);
 void ipod_io_backpatch(ipod_io_t io, uint32_t start);
