@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "music/export_songs.h"
@@ -56,14 +57,28 @@ class BenchDialogs : public platform::Dialogs {
   std::string lastMessage;
 };
 
-// Seconds one run takes, into a fresh, empty folder.
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Time {
+  double wall = 1e100, cpu = 1e100;  // the best of the runs
+};
+
+// Times one run into a fresh, empty folder: wall clock, and the processor
+// time (user and system), which other work on the machine disturbs less.
 template <typename F>
-double timed(const fs::path& out, F f) {
+void timed(Time& best, const fs::path& out, F f) {
   fs::remove_all(out);
   fs::create_directories(out);
-  auto start = std::chrono::steady_clock::now();
+  const double cpu = cpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  best.cpu = std::min(best.cpu, cpuSeconds() - cpu);
 }
 
 }  // namespace
@@ -94,20 +109,21 @@ int main() {
 
   // The two take turns, so that both meet the file system in the same state
   // (a folder that has just lost 8,000 files is slower to fill).
-  double plain = 1e100, exported = 1e100;
-  for (int run = 0; run < 5; ++run) {
-    plain = std::min(plain, timed(out, [&] {
+  Time plain, exported;
+  for (int run = 0; run < 7; ++run) {
+    timed(plain, out, [&] {
       for (int n = 0; n < kSongs; ++n) fs::copy_file(sources[n], out / names[n]);
-    }));
-    exported = std::min(exported, timed(out, [&] { music::exportSongs(window, "ALL"); }));
+    });
+    timed(exported, out, [&] { music::exportSongs(window, "ALL"); });
   }
   size_t written = 0;
   for (const auto& entry : fs::directory_iterator(out)) written += entry.is_regular_file();
 
   std::printf("songs: %d into one folder (files written: %zu, \"%s\")\n", kSongs, written, dialogs.lastMessage.c_str());
-  std::printf("plain copies: %.3f s\n", plain);
-  std::printf("Copy All: %.3f s\n", exported);
-  std::printf("Copy All / plain copies: %.2f (goal: at most 1.2)\n", exported / plain);
+  std::printf("plain copies: %.3f s (processor time %.3f s)\n", plain.wall, plain.cpu);
+  std::printf("Copy All: %.3f s (processor time %.3f s)\n", exported.wall, exported.cpu);
+  std::printf("Copy All / plain copies: %.2f, in processor time %.2f (goal: at most 1.2)\n",
+              exported.wall / plain.wall, exported.cpu / plain.cpu);
   platform::setDialogs(nullptr);
   fs::remove_all(root);
   return 0;

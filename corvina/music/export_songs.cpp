@@ -4,11 +4,8 @@
 #include "platform/events.h"
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
 #include "platform/file_system.h"
-#include "platform/short_names.h"
 #include "platform/text_file.h"
 #include "program/file_helpers.h"
 
@@ -51,62 +48,46 @@ Target plainTarget(const std::string& exportFolder, const SongRow& row) {
   return {folder, hostText(cleanFileName(row.track) + " " + withoutForbidden(row.title)) + ".mp3"};
 }
 
-// The folders one export writes into: each is listed once, and remembers
-// the names this export gave it, compared as Windows compares names.
+// The folders one export writes into: each is listed once, and knows the
+// names this export gave it.
 class ExportFolders {
  public:
   // Copies `from` into the target folder under the target name, or, when
   // this export already wrote that name there, under "name (2).mp3",
   // "name (3).mp3", ... False when the copy failed.
   bool copy(const std::string& from, const Target& target) {
-    Folder& folder = folderOf(target.folder);
-    std::string name = freeName(folder, target.name);
+    platform::FolderNames& folder = folderOf(target.folder);
     try {
-      folder.names.copyInto(from, name, true);
+      folder.copyInto(from, freeName(folder, target.name), true);
     } catch (const platform::FileSystemError&) {
       return false;
     }
-    folder.written.insert(platform::foldCase(name));
-    folder.writtenNames.push_back(name);
     return true;
   }
 
  private:
-  struct Folder {
-    explicit Folder(const std::string& path) : names(path) {}
-    platform::FolderNames names;
-    std::unordered_set<std::string> written;  // folded
-    std::vector<std::string> writtenNames;
-  };
-
-  Folder& folderOf(const std::string& path) {
-    std::unique_ptr<Folder>& folder = folders_[platform::foldCase(path)];
-    if (!folder) folder = std::make_unique<Folder>(path);
+  platform::FolderNames& folderOf(const std::string& path) {
+    if (path == lastPath_) return *last_;  // songs mostly come in folder order
+    std::unique_ptr<platform::FolderNames>& folder = folders_[platform::foldCase(path)];
+    if (!folder) folder = std::make_unique<platform::FolderNames>(path);
+    lastPath_ = path;
+    last_ = folder.get();
     return *folder;
   }
 
-  // A name that holds '~' may be the short alias of a name written before,
-  // which Windows would take for that file.
-  static bool taken(const Folder& folder, const std::string& name) {
-    const std::string folded = platform::foldCase(name);
-    if (folder.written.count(folded)) return true;
-    if (name.find('~') == std::string::npos) return false;
-    for (const auto& [longName, alias] : platform::shortAliases(folder.writtenNames))
-      if (platform::foldCase(alias) == folded) return true;
-    return false;
-  }
-
-  static std::string freeName(const Folder& folder, const std::string& name) {
-    if (!taken(folder, name)) return name;
+  static std::string freeName(const platform::FolderNames& folder, const std::string& name) {
+    if (!folder.copiedHere(name)) return name;
     const size_t dot = name.rfind('.');
     const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
     for (int n = 2;; ++n) {
       std::string numbered = stem + " (" + std::to_string(n) + ")" + extension;
-      if (!taken(folder, numbered)) return numbered;
+      if (!folder.copiedHere(numbered)) return numbered;
     }
   }
 
-  std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;
+  std::unordered_map<std::string, std::unique_ptr<platform::FolderNames>> folders_;  // by folded path
+  std::string lastPath_;
+  platform::FolderNames* last_ = nullptr;
 };
 
 // Makes the artist and album folders (keeping existing ones).

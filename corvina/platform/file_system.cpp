@@ -210,13 +210,13 @@ FolderNames::FolderNames(const std::string& windowsFolder) : windowsFolder_(wind
 std::string FolderNames::hostSource(const std::string& from) {
   const size_t slash = from.find_last_of("\\/");
   if (slash == std::string::npos || slash < 2) return {};
-  const std::string folder = from.substr(0, slash), name = from.substr(slash + 1);
-  if (folder != sourceFolder_) {
-    sourceFolder_ = folder;
-    hostSourceFolder_ = resolveHostPath(folder);
+  if (sourceFolder_.size() != slash || from.compare(0, slash, sourceFolder_) != 0) {
+    sourceFolder_ = from.substr(0, slash);
+    hostSourceFolder_ = resolveHostPath(sourceFolder_);
   }
+  const std::string name = from.substr(slash + 1);
   if (hostSourceFolder_.empty() || name.find('~') != std::string::npos || name == "." || name == ".." ||
-      !hasValidNames("C:\\" + name))
+      !validName(name))
     return {};
   return hostSourceFolder_ + "/" + name;
 }
@@ -224,15 +224,19 @@ std::string FolderNames::hostSource(const std::string& from) {
 void FolderNames::copyInto(const std::string& from, const std::string& name, bool overwrite) {
   // Only a plain new or listed name is placed here; anything else (a path,
   // "." or "..", a possible alias, a name Windows refuses) goes the ordinary way.
-  const bool plainName = name.find_first_of("~\\/") == std::string::npos && name != "." && name != ".." &&
-                         hasValidNames("C:\\" + name);
+  const bool plainName =
+      name.find_first_of("~\\/") == std::string::npos && name != "." && name != ".." && validName(name);
   if (hostFolder_.empty() || !plainName) {
     copyFile(from, windowsFolder_ + "\\" + name, overwrite);
+    entries_[foldCase(name)] = Entry{name, false, true};
     return;
   }
-  auto [entry, added] = entries_.emplace(foldCase(name), Entry{name, false});
+  std::string folded = foldCase(name);
+  auto entry = entries_.find(folded);
+  const bool added = entry == entries_.end();
+  if (added) entry = entries_.emplace(std::move(folded), Entry{name}).first;
   // The folder was listed, so only the copy itself is left to fail.
-  auto fail = [&, entry = entry, added = added](const char* error) {
+  auto fail = [&](const char* error) {
     if (added) entries_.erase(entry);
     throw FileSystemError(error);
   };
@@ -251,6 +255,20 @@ void FolderNames::copyInto(const std::string& from, const std::string& name, boo
     fs::copy_file(resolved, target, fs::copy_options::overwrite_existing, ec);
     if (ec) fail("Permission denied");
   }
+  entry->second.copied = true;
+}
+
+bool FolderNames::copiedHere(const std::string& name) const {
+  const std::string folded = foldCase(name);
+  auto entry = entries_.find(folded);
+  if (entry != entries_.end()) return entry->second.copied;
+  if (name.find('~') == std::string::npos) return false;
+  std::vector<std::string> copied;
+  for (const auto& [key, e] : entries_)
+    if (e.copied) copied.push_back(e.hostName);
+  for (const auto& [longName, alias] : shortAliases(copied))
+    if (foldCase(alias) == folded) return true;
+  return false;
 }
 
 void deleteFile(const std::string& windowsPath) {

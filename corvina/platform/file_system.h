@@ -70,11 +70,15 @@ class FolderNames {
   // the entries listed and copied so far. A name that may be a short alias
   // (it holds '~') is resolved the ordinary way.
   void copyInto(const std::string& from, const std::string& name, bool overwrite);
+  // Whether Windows would take `name` for a file copyInto wrote: the same
+  // name without regard to case, or the short alias of one.
+  bool copiedHere(const std::string& name) const;
 
  private:
   struct Entry {
     std::string hostName;
     bool folder = false;
+    bool copied = false;  // by copyInto
   };
   std::string hostSource(const std::string& from);
 
