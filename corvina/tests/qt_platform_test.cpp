@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/drives.h"
@@ -80,17 +81,21 @@ TEST(QtMediaPlayerTest, PlayWithoutPlugInsOrAudioDeviceLeavesTheProcessAlive) {
   testing::TempFolder folder;
   const QString registry = QString::fromStdString((folder.path() / "registry.bin").string());
   const QString noServer = "unix:" + QString::fromStdString((folder.path() / "no-sound-server").string());
+  // Without a sound server the player refuses for want of an audio output,
+  // or first for want of a backend where GStreamer's plug-ins are missing.
+  const std::vector<std::string> noBackend = {"no media backend"};
+  const std::vector<std::string> noOutput = {"no audio output", "no media backend"};
   struct Case {
     const char* what;
     QStringList environment;
-    const char* failure;
+    std::vector<std::string> failures;  // any of them
   } cases[] = {
       {"GStreamer without plug-ins",
        {"QT_MEDIA_BACKEND=gstreamer", "GST_PLUGIN_SYSTEM_PATH=", "GST_PLUGIN_SYSTEM_PATH_1_0=", "GST_PLUGIN_PATH=",
         "GST_PLUGIN_PATH_1_0=", "GST_REGISTRY=" + registry, "GST_REGISTRY_1_0=" + registry},
-       "no media backend"},
-      {"GStreamer without an audio device", {"QT_MEDIA_BACKEND=gstreamer", "PULSE_SERVER=" + noServer}, "no audio output"},
-      {"ffmpeg without an audio device", {"QT_MEDIA_BACKEND=ffmpeg", "PULSE_SERVER=" + noServer}, "no audio output"},
+       noBackend},
+      {"GStreamer without an audio device", {"QT_MEDIA_BACKEND=gstreamer", "PULSE_SERVER=" + noServer}, noOutput},
+      {"ffmpeg without an audio device", {"QT_MEDIA_BACKEND=ffmpeg", "PULSE_SERVER=" + noServer}, noOutput},
   };
   for (const Case& c : cases) {
     QProcess child;
@@ -103,7 +108,10 @@ TEST(QtMediaPlayerTest, PlayWithoutPlugInsOrAudioDeviceLeavesTheProcessAlive) {
     const std::string output = child.readAllStandardOutput().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << c.what << "\n" << output;
     EXPECT_EQ(child.exitCode(), 0) << c.what << "\n" << output;
-    EXPECT_NE(output.find(std::string("render: ") + c.failure + "\nsurvived"), std::string::npos) << c.what << "\n" << output;
+    bool refused = false;
+    for (const std::string& failure : c.failures)
+      refused = refused || output.find("render: " + failure + "\nsurvived") != std::string::npos;
+    EXPECT_TRUE(refused) << c.what << "\n" << output;
   }
 }
 
