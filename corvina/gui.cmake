@@ -98,6 +98,7 @@ add_executable(corvina_ui_tests
   tests/main_window_test.cpp
   tests/qt_platform_test.cpp
   tests/music_page_test.cpp
+  tests/dialog_contrast_test.cpp
   tests/ui_test_main.cpp
   bootloader/tests/bootloader_page_test.cpp)
 target_link_libraries(corvina_ui_tests PRIVATE corvina_gui corvina_testing GTest::gtest)

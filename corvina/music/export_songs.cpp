@@ -2,7 +2,11 @@
 
 #include "platform/dialogs.h"
 #include "platform/events.h"
+#include <memory>
+#include <unordered_map>
+
 #include "platform/file_system.h"
+#include "platform/text_file.h"
 #include "program/file_helpers.h"
 
 namespace corvina::music {
@@ -18,30 +22,79 @@ std::string withoutForbidden(const std::string& text) {
   return out;
 }
 
+// Tag texts are Windows-1252; names on the host are UTF-8.
+std::string hostText(const std::string& singleByte) { return platform::fromWindows1252(singleByte); }
+
 std::string artistFolder(const std::string& exportFolder, const SongRow& row) {
-  return exportFolder + safeName(row.artist, "Unknown Artist");
+  return exportFolder + hostText(safeName(row.artist, "Unknown Artist"));
 }
 
 std::string albumFolder(const std::string& exportFolder, const SongRow& row) {
-  return artistFolder(exportFolder, row) + "\\" + safeName(row.album, "Unknown Album");
+  return artistFolder(exportFolder, row) + "\\" + hostText(safeName(row.album, "Unknown Album"));
 }
 
-// Makes the artist and album folders (keeping existing ones) and copies the
-// song over any file of the same name. False when the copy failed.
-bool copyOrganised(const std::string& exportFolder, const SongRow& row) {
+// Where a row goes: its folder (without a trailing backslash) and its name.
+struct Target {
+  std::string folder, name;
+};
+
+Target organisedTarget(const std::string& exportFolder, const SongRow& row) {
+  return {albumFolder(exportFolder, row), hostText(withoutForbidden(row.title)) + ".mp3"};
+}
+
+Target plainTarget(const std::string& exportFolder, const SongRow& row) {
+  std::string folder = exportFolder;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return {folder, hostText(cleanFileName(row.track) + " " + withoutForbidden(row.title)) + ".mp3"};
+}
+
+// The folders one export writes into: each is listed once, and knows the
+// names this export gave it.
+class ExportFolders {
+ public:
+  // Copies `from` into the target folder under the target name, or, when
+  // this export already wrote that name there, under "name (2).mp3",
+  // "name (3).mp3", ... False when the copy failed.
+  bool copy(const std::string& from, const Target& target) {
+    platform::FolderNames& folder = folderOf(target.folder);
+    try {
+      folder.copyInto(from, freeName(folder, target.name), true);
+    } catch (const platform::FileSystemError&) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  platform::FolderNames& folderOf(const std::string& path) {
+    if (path == lastPath_) return *last_;  // songs mostly come in folder order
+    std::unique_ptr<platform::FolderNames>& folder = folders_[platform::foldCase(path)];
+    if (!folder) folder = std::make_unique<platform::FolderNames>(path);
+    lastPath_ = path;
+    last_ = folder.get();
+    return *folder;
+  }
+
+  static std::string freeName(const platform::FolderNames& folder, const std::string& name) {
+    if (!folder.copiedHere(name)) return name;
+    const size_t dot = name.rfind('.');
+    const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
+    for (int n = 2;; ++n) {
+      std::string numbered = stem + " (" + std::to_string(n) + ")" + extension;
+      if (!folder.copiedHere(numbered)) return numbered;
+    }
+  }
+
+  std::unordered_map<std::string, std::unique_ptr<platform::FolderNames>> folders_;  // by folded path
+  std::string lastPath_;
+  platform::FolderNames* last_ = nullptr;
+};
+
+// Makes the artist and album folders (keeping existing ones).
+bool makeOrganisedFolders(const std::string& exportFolder, const SongRow& row) {
   try {
     for (const std::string& folder : {artistFolder(exportFolder, row), albumFolder(exportFolder, row)})
       if (!platform::folderExists(folder)) platform::createFolder(folder);
-    platform::copyFile(row.path, organisedName(exportFolder, row), true);
-    return true;
-  } catch (const platform::FileSystemError&) {
-    return false;
-  }
-}
-
-bool copyPlain(const std::string& exportFolder, const SongRow& row) {
-  try {
-    platform::copyFile(row.path, plainName(exportFolder, row), true);
     return true;
   } catch (const platform::FileSystemError&) {
     return false;
@@ -70,11 +123,13 @@ std::string safeName(const std::string& text, const std::string& fallback) {
 }
 
 std::string organisedName(const std::string& exportFolder, const SongRow& row) {
-  return albumFolder(exportFolder, row) + "\\" + withoutForbidden(row.title) + ".mp3";
+  Target target = organisedTarget(exportFolder, row);
+  return target.folder + "\\" + target.name;
 }
 
 std::string plainName(const std::string& exportFolder, const SongRow& row) {
-  return exportFolder + cleanFileName(row.track) + " " + withoutForbidden(row.title) + ".mp3";
+  Target target = plainTarget(exportFolder, row);
+  return target.folder + "\\" + target.name;
 }
 
 void exportSongs(MusicWindow& window, const std::string& mode) {
@@ -94,8 +149,10 @@ void exportSongs(MusicWindow& window, const std::string& mode) {
   }
   setStatus(window, ": Saving Music...");
   const bool organised = window.organiseIntoFolders();
+  ExportFolders folders;
   auto copy = [&](const SongRow& row) {
-    return organised ? copyOrganised(exportFolder, row) : copyPlain(exportFolder, row);
+    if (!organised) return folders.copy(row.path, plainTarget(exportFolder, row));
+    return makeOrganisedFolders(exportFolder, row) && folders.copy(row.path, organisedTarget(exportFolder, row));
   };
 
   int failed = 0;

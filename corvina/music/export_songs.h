@@ -17,7 +17,9 @@ std::string cleanFileName(const std::string& track);
 // Windows drops from names. A name left empty (".", "..") gets `fallback`.
 std::string safeName(const std::string& text, const std::string& fallback);
 
-// Where a row goes in the export folder (which ends in a backslash).
+// Where a row goes in the export folder (which ends in a backslash), as a
+// host name: the tag texts in UTF-8. Within one export a name already
+// written gets " (2)", " (3)", ... before its extension.
 std::string organisedName(const std::string& exportFolder, const SongRow& row);
 std::string plainName(const std::string& exportFolder, const SongRow& row);
 

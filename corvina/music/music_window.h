@@ -14,7 +14,7 @@ class MusicWindow {
   virtual ~MusicWindow() = default;
 
   virtual SongListControl& songList() = 0;
-  // Panel 1 (status) and panel 2 (song count) of the status bar.
+  // Panel 1 (status) and panel 2 (song count) of the status bar, in UTF-8.
   virtual void setStatusPanel(int panel, const std::string& text) = 0;
 
   // The progress bar: shown from 0 with a maximum, advanced, hidden.
@@ -38,7 +38,8 @@ class MusicWindow {
 };
 
 // A status text: the localized word for "Status" followed by `text`
-// (": Loading iPod"), on panel 1.
+// (": Loading iPod", a Windows-1252 text like the tags it may hold), on
+// panel 1.
 void setStatus(MusicWindow& window, const std::string& text);
 
 }  // namespace corvina::music

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -16,19 +17,22 @@
 #include "music/list_sort.h"
 #include "music/load_ipod_music.h"
 #include "music/song_info_panel.h"
-#include "platform/text_file.h"
 
 namespace corvina::music {
 
-// Height of the information panel once shown, in pixels.
-constexpr int kInfoPanelHeight = 230;
-
 QtMusicPage::QtMusicPage(const MusicPageControls& controls, QObject* parent)
     : QObject(parent), c_(controls), list_(controls.listiPod) {
-  panel_ = new SongInfoPanel(c_.getInfo);
+  // The panel scrolls when the window leaves it less than its full height.
+  auto* scroller = new QScrollArea(c_.getInfo);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  panel_ = new SongInfoPanel;
+  scroller->setWidget(panel_);
   auto* layout = new QVBoxLayout(c_.getInfo);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(panel_);
+  layout->addWidget(scroller);
+  connect(panel_, &SongInfoPanel::closeRequested, this, [this] { hideSongInfo(); });
 
   // The list sorts only when told to: a header click sorts ascending, always.
   c_.listiPod->setSortingEnabled(false);
@@ -59,15 +63,18 @@ bool QtMusicPage::eventFilter(QObject* watched, QEvent* event) {
 
 void QtMusicPage::showSongInfo() {
   panel_->GetSongInfo(player_.selectedSongPath());
-  if (c_.getInfo->height() < kInfoPanelHeight) {
-    c_.getInfo->resize(c_.getInfo->width(), kInfoPanelHeight);
-    c_.getInfo->show();
-    if (c_.relayout) c_.relayout();
-  }
+  if (!c_.getInfo->isHidden()) return;
+  c_.getInfo->show();
+  if (c_.relayout) c_.relayout();  // the window gives the panel its height
+}
+
+void QtMusicPage::hideSongInfo() {
+  c_.getInfo->hide();
+  if (c_.relayout) c_.relayout();  // the song list takes the room back
 }
 
 void QtMusicPage::setStatusPanel(int panel, const std::string& text) {
-  c_.StatusBar1->setPanelText(panel, QString::fromStdString(platform::fromWindows1252(text)));
+  c_.StatusBar1->setPanelText(panel, QString::fromStdString(text));
 }
 
 void QtMusicPage::startProgress(int maximum) {

@@ -37,7 +37,7 @@ struct MusicPageControls {
   QAction *mnuGetInfo, *mnuCopytoComputer, *mnuPlay, *mnuStop;
   QWidget* getInfo;  // the panel's place
   std::function<std::string()> ipodDrive;
-  std::function<void()> relayout;  // after the panel changed its height
+  std::function<void()> relayout;  // after the panel was shown or hidden
 };
 
 class QtMusicPage : public QObject, public MusicWindow {
@@ -64,6 +64,8 @@ class QtMusicPage : public QObject, public MusicWindow {
   SongInfoPanel* infoPanel() const { return panel_; }
   // "Get Info": fills the panel with the selected song and shows it.
   void showSongInfo();
+  // "Close" on the panel: hides it.
+  void hideSongInfo();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

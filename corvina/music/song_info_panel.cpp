@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "music/song_info.h"
 #include "platform/events.h"
@@ -39,11 +40,15 @@ SongInfoPanel::SongInfoPanel(QWidget* parent) : QWidget(parent) {
   grid->addWidget(new QLabel(QString::fromStdString(captions[9].first), this), 5, 0);
   pathBox = new QLineEdit(this);
   pathBox->setReadOnly(true);
-  grid->addWidget(pathBox, 5, 1, 1, 3);
+  grid->addWidget(pathBox, 5, 1, 1, 4);
   grid->addWidget(new QLabel(QString::fromStdString(captions[10].first), this), 6, 0, Qt::AlignTop);
   commentsBox = new QPlainTextEdit(this);
   commentsBox->setReadOnly(true);
-  grid->addWidget(commentsBox, 6, 1, 1, 3);
+  grid->addWidget(commentsBox, 6, 1, 1, 4);
+  closeButton = new QPushButton("Close", this);
+  closeButton->setObjectName("songInfoClose");
+  grid->addWidget(closeButton, 0, 4, Qt::AlignRight | Qt::AlignTop);
+  connect(closeButton, &QPushButton::clicked, this, &SongInfoPanel::closeRequested);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
 }

@@ -1,5 +1,5 @@
 // The song information panel: a song's tag and stream facts under their
-// captions, on a blue background.
+// captions, on a blue background, with a button that closes it.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace corvina::music {
 
@@ -22,6 +23,10 @@ class SongInfoPanel : public QWidget {
   QList<QLabel*> valueLabels;  // the nine values, hidden until filled
   QLineEdit* pathBox = nullptr;
   QPlainTextEdit* commentsBox = nullptr;
+  QPushButton* closeButton = nullptr;  // "Close": raises closeRequested
+
+ signals:
+  void closeRequested();
 };
 
 }  // namespace corvina::music

@@ -21,11 +21,13 @@ void SongPlayer::play(MusicWindow& window) {
   const SongRow row = list.row(selected);
   const std::string name = row.artist + " - " + row.title;
   player_ = platform::createMediaPlayer();
-  // A file the player cannot render is told on the status line; nothing plays.
+  // A file the player cannot render, or a machine that cannot play at all,
+  // is told on the status line; nothing plays.
   if (!player_ || !player_->renderFile(row.path)) {
+    const std::string why = player_ && !player_->failure.empty() ? " - " + player_->failure : "";
     player_.reset();
     playing_ = false;
-    setStatus(window, ": Cannot play " + name);
+    setStatus(window, ": Cannot play " + name + why);
     return;
   }
   player_->onError = [this, &window, name](const std::string&) {

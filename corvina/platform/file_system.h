@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvina::platform {
@@ -55,6 +56,44 @@ std::optional<std::vector<std::string>> listFiles(const std::string& windowsFold
 void copyFile(const std::string& from, const std::string& to, bool overwrite);
 void deleteFile(const std::string& windowsPath);
 void createFolder(const std::string& windowsPath);
+
+// A name as Windows compares names, without regard to case: ASCII letters and
+// the Latin letters of Windows-1252 (É, Š, Œ ...) in their small form. The
+// name is UTF-8.
+std::string foldCase(const std::string& name);
+
+// The entries of one folder, listed once, for writing many files into it.
+// Windows finds an existing entry for a name without regard to case, which
+// on the host means reading the whole folder: doing that again for every new
+// file made writing n files into one folder take n² steps.
+class FolderNames {
+ public:
+  // Lists the folder (a Windows path); a missing folder lists nothing, and
+  // every copy into it then resolves its target on its own.
+  explicit FolderNames(const std::string& windowsFolder);
+  // copyFile(from, folder + "\\" + name, overwrite), with the name found among
+  // the entries listed and copied so far. A name that may be a short alias
+  // (it holds '~') is resolved the ordinary way.
+  void copyInto(const std::string& from, const std::string& name, bool overwrite);
+  // Whether Windows would take `name` for a file copyInto wrote: the same
+  // name without regard to case, or the short alias of one.
+  bool copiedHere(const std::string& name) const;
+
+ private:
+  struct Entry {
+    std::string hostName;
+    bool folder = false;
+    bool copied = false;  // by copyInto
+  };
+  std::string hostSource(const std::string& from);
+
+  std::string windowsFolder_;
+  std::string hostFolder_;
+  std::unordered_map<std::string, Entry> entries_;  // by folded name
+  // The last source folder, as written and on the host: songs come from a
+  // few folders, which need not be resolved again for each file.
+  std::string sourceFolder_, hostSourceFolder_;
+};
 
 // Windows-style path of a host path (of the program file, for instance).
 std::string windowsPathOfHost(const std::string& hostPath);

@@ -12,13 +12,16 @@ namespace corvina::platform {
 class MediaPlayer {
  public:
   virtual ~MediaPlayer() = default;
-  // Prepares the file (a Windows path); false when it cannot be rendered.
+  // Prepares the file (a Windows path); false when it cannot be rendered,
+  // with the reason in `failure`.
   virtual bool renderFile(const std::string& windowsPath) = 0;
   virtual void run() = 0;
   virtual void stop() = 0;
   // Called when playback fails after it started (a file the player turns
   // out not to understand), with the player's description.
   std::function<void(const std::string&)> onError;
+  // Why the last renderFile failed ("no audio output"), for the status line.
+  std::string failure;
 };
 
 using MediaPlayerFactory = std::function<std::unique_ptr<MediaPlayer>()>;

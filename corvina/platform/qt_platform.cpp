@@ -50,6 +50,16 @@ std::optional<std::string> chosen(const QString& hostPath) {
   return windows;
 }
 
+// The window a dialog belongs to: the active one, else (focus just left a
+// closed dialog, say) the program's first visible window, so that a dialog
+// never floats apart from the window it speaks for.
+QWidget* owner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && (top->windowType() == Qt::Window || top->windowType() == Qt::Dialog)) return top;
+  return nullptr;
+}
+
 // Offscreen there is nobody to answer a dialog: it would wait forever on a
 // window no one sees.
 bool noDisplay() { return QGuiApplication::platformName() == "offscreen"; }
@@ -75,9 +85,11 @@ MsgAnswer answerWithoutDisplay(const std::string& text, MsgButtons buttons, cons
   return answer;
 }
 
+bool QtDialogs::answeredWithoutDisplay() const { return !showWithoutDisplay_ && noDisplay(); }
+
 MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) {
-  if (noDisplay()) return answerWithoutDisplay(text, buttons, title);
-  QMessageBox box(QApplication::activeWindow());
+  if (answeredWithoutDisplay()) return answerWithoutDisplay(text, buttons, title);
+  QMessageBox box(owner());
   box.setWindowTitle(q(title));
   // Texts are plain: a tool's reason or a file name may hold '<'.
   box.setTextFormat(Qt::PlainText);
@@ -106,14 +118,14 @@ MsgAnswer QtDialogs::messageBox(const std::string& text, MsgButtons buttons, Msg
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileDialogRequest& request) {
-  if (noDisplay()) return cancelledWithoutDisplay(request.title);
-  return chosen(QFileDialog::getOpenFileName(QApplication::activeWindow(), q(request.title), startFolder(request),
+  if (answeredWithoutDisplay()) return cancelledWithoutDisplay(request.title);
+  return chosen(QFileDialog::getOpenFileName(owner(), q(request.title), startFolder(request),
                                              qtFilter(request.filter)));
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileDialogRequest& request) {
-  if (noDisplay()) return cancelledWithoutDisplay(request.title);
-  QFileDialog dialog(QApplication::activeWindow(), q(request.title), startFolder(request), qtFilter(request.filter));
+  if (answeredWithoutDisplay()) return cancelledWithoutDisplay(request.title);
+  QFileDialog dialog(owner(), q(request.title), startFolder(request), qtFilter(request.filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   if (!request.defaultExt.empty()) dialog.setDefaultSuffix(q(request.defaultExt).remove(0, request.defaultExt[0] == '.' ? 1 : 0));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -121,8 +133,8 @@ std::optional<std::string> QtDialogs::saveFile(const FileDialogRequest& request)
 }
 
 std::optional<std::string> QtDialogs::chooseFolder(const std::string& title) {
-  if (noDisplay()) return cancelledWithoutDisplay(title);
-  return chosen(QFileDialog::getExistingDirectory(QApplication::activeWindow(), q(title)));
+  if (answeredWithoutDisplay()) return cancelledWithoutDisplay(title);
+  return chosen(QFileDialog::getExistingDirectory(owner(), q(title)));
 }
 
 }  // namespace corvina::platform

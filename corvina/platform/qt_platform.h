@@ -15,13 +15,20 @@ void installQtEventLoop();
 MsgAnswer answerWithoutDisplay(const std::string& text, MsgButtons buttons, const std::string& title);
 
 // Message boxes, file dialogs and the folder chooser as Qt dialogs, owned
-// by the program's active window.
+// by the program's active window (else by its first visible window).
 class QtDialogs : public Dialogs {
  public:
+  // With showWithoutDisplay the dialogs are shown even offscreen, where a
+  // test answers them (the program never sets it).
+  explicit QtDialogs(bool showWithoutDisplay = false) : showWithoutDisplay_(showWithoutDisplay) {}
   MsgAnswer messageBox(const std::string& text, MsgButtons buttons, MsgIcon icon, const std::string& title) override;
   std::optional<std::string> openFile(const FileDialogRequest& request) override;
   std::optional<std::string> saveFile(const FileDialogRequest& request) override;
   std::optional<std::string> chooseFolder(const std::string& title) override;
+
+ private:
+  bool answeredWithoutDisplay() const;
+  bool showWithoutDisplay_;
 };
 
 }  // namespace corvina::platform

@@ -225,6 +225,22 @@ TEST_F(MainWindowTest, ProgressBarsLieOverPanelTwo) {
   EXPECT_EQ(window->Combo2->y(), bar->y());
 }
 
+// The loader installation leaves ProgressBar1 full and shown; the next
+// workflow's bar must not lie under it, and starts empty.
+TEST_F(MainWindowTest, AShownProgressBarHidesTheOtherAndStartsEmpty) {
+  window->ProgressBar1->setMax(10);
+  window->ProgressBar1->setValue(10);
+  window->ProgressBar1->setVisible(true);
+  window->ProgressBar2->setMaximum(4);
+  window->ProgressBar2->setValue(4);
+  window->ProgressBar2->setVisible(true);  // a partition read
+  EXPECT_TRUE(window->ProgressBar1->isHidden());
+  EXPECT_EQ(window->ProgressBar2->value(), 0);
+  window->ProgressBar1->setVisible(true);  // the music scan
+  EXPECT_TRUE(window->ProgressBar2->isHidden());
+  EXPECT_EQ(window->ProgressBar1->Value(), 0);
+}
+
 TEST_F(MainWindowTest, AboutPageLinksAndUpdater) {
   click(window->TabMenu->tab(1));
   folder.write("app/README.md", "# Corvina");

@@ -71,6 +71,19 @@ TEST_F(MusicPageTest, LoadSortClickPlayInfoAndExport) {
   EXPECT_EQ(panel->valueLabels[0]->text(), "Zebra");
   EXPECT_EQ(panel->pathBox->text(), "E:\\iPod_Control\\Music\\F00\\A.mp3");
   EXPECT_GE(list->y(), window->getInfo->y() + window->getInfo->height());  // the list moved below it
+  // The panel spans the frame, even at the smallest window, where the list
+  // still keeps its header and a few rows; "Close" gives the room back.
+  window->resize(window->minimumSize());
+  EXPECT_EQ(window->getInfo->width(), window->Frame2->width());
+  EXPECT_LE(panel->closeButton->geometry().right(), window->getInfo->width());
+  EXPECT_GE(list->height(), 120);
+  EXPECT_GE(list->y(), window->getInfo->y() + window->getInfo->height());
+  const int listHeightWithPanel = list->height();
+  panel->closeButton->click();
+  EXPECT_TRUE(window->getInfo->isHidden());
+  EXPECT_GT(list->height(), listHeightWithPanel);
+  menu->mnuGetInfo->trigger();  // and it opens again
+  EXPECT_FALSE(window->getInfo->isHidden());
 
   folder.mkdir("c/Backup");
   dialogs.expectFolder("C:\\Backup");

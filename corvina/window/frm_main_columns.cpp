@@ -58,6 +58,7 @@ void FrmMain::layoutColumns() {
   // iPod page.
   setWidth(Frame2, W - Frame2->x() - kMargin);
   listiPod->resize(Frame2->width(), listiPod->height());
+  getInfo->resize(Frame2->width(), getInfo->height());
   // The three song buttons share the frame's width.
   const int buttonWidth = (Frame2->width() - 2 * 12 - 2 * 8) / 3;
   int x = 12;

@@ -1,4 +1,6 @@
 // Layout of the main window in twips, on every resize.
+#include <algorithm>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,13 @@ void setTop(QWidget* w, int top) { w->move(w->x(), toPixels(top)); }
 
 // Room kept free between the pages and the status bar below them.
 constexpr int kBottomMarginPixels = 6;
+
+// The song information panel, while shown, is this high, less what the song
+// list needs to stay usable (its header and a few rows); below its full
+// height it scrolls. (The 4 pixels are the gaps above and below the list.)
+constexpr int kInfoPanelPixels = 230;
+constexpr int kInfoPanelMinimumPixels = 90;
+constexpr int kSongListMinimumPixels = 120;
 
 }  // namespace
 
@@ -87,6 +96,12 @@ void FrmMain::resizeForm() {
   setTwips(Frame2, frame.left, frame.top, frame.width, tab1.height - frame.top - 700);
   frame = twipsOf(Frame2);
   Twips info = twipsOf(getInfo);
+  const int infoHeight = getInfo->isHidden()
+                             ? 0
+                             : std::clamp(frame.height - info.top - toTwips(kSongListMinimumPixels + 4),
+                                          toTwips(kInfoPanelMinimumPixels), toTwips(kInfoPanelPixels));
+  setTwips(getInfo, 0, info.top, frame.width, infoHeight);
+  info = twipsOf(getInfo);
   int songsTop = info.top + info.height + 20;
   setTwips(listiPod, 0, songsTop, frame.width, frame.height - songsTop - 20);
 

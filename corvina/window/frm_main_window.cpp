@@ -1,5 +1,6 @@
 // The main window's frame: tab strip, page container, status bar with its
 // progress bars and language chooser, the wait panel, and the About page.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +22,10 @@
 namespace corvina {
 namespace {
 
+// The look of the window's own widgets. It is set on the window's pages and
+// panels, never on the window itself: a style sheet reaches every child,
+// and the message boxes and file dialogs the window parents would get white
+// text on their light desktop background.
 const char* kWindowStyle = R"(
 QLabel { color: white; background: transparent; }
 QLabel[role="title"] { color: white; }
@@ -39,7 +44,7 @@ QGroupBox {
   margin-top: 10px; padding-top: 8px; background: rgba(255,255,255,18);
 }
 QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0 4px; }
-QCheckBox { color: white; spacing: 7px; }
+QCheckBox { spacing: 7px; }
 QLineEdit {
   color: #17305a; background: white; border: 1px solid #1e3e76; border-radius: 4px; padding: 2px 5px;
   selection-background-color: #376ab3;
@@ -116,14 +121,54 @@ class ClickFilter : public QObject {
   std::function<void()> action_;
 };
 
+// ProgressBar1 and ProgressBar2 lie on one panel: a bar that is shown hides
+// the other, comes to the front and starts from its minimum, so a workflow's
+// bar never lies under (or over) the full bar an earlier workflow left.
+class OneProgressBarAtATime : public QObject {
+ public:
+  OneProgressBarAtATime(controls::XP_ProgressBar* drawn, QProgressBar* standard, QObject* parent)
+      : QObject(parent), drawn_(drawn), standard_(standard) {
+    drawn->installEventFilter(this);
+    standard->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShowToParent) return false;
+    if (watched == drawn_) {
+      standard_->hide();
+      drawn_->setValue(drawn_->Min());
+      drawn_->raise();
+    } else if (watched == standard_) {
+      drawn_->hide();
+      standard_->setValue(standard_->minimum());
+      standard_->raise();
+    }
+    return false;
+  }
+
+ private:
+  controls::XP_ProgressBar* drawn_;
+  QProgressBar* standard_;
+};
+
 void onClick(QWidget* widget, std::function<void()> action) {
   widget->installEventFilter(new ClickFilter(widget, std::move(action)));
+}
+
+// A check box's caption is white on the blue page, but its tick keeps a dark
+// colour on the white box (a style sheet's colour would whiten both).
+void whiteCaptionDarkTick(QCheckBox* box) {
+  QPalette colours = box->palette();
+  colours.setColor(QPalette::WindowText, controls::textOnBlue());
+  colours.setColor(QPalette::Text, controls::pageBackDark());
+  colours.setColor(QPalette::Base, Qt::white);
+  box->setPalette(colours);
 }
 
 }  // namespace
 
 void FrmMain::buildWindow() {
-  setStyleSheet(kWindowStyle);
   resize(760, 580);
   setMinimumSize(720, 540);
 
@@ -154,6 +199,8 @@ void FrmMain::buildWindow() {
   TabMenu->raise();
 
   buildStatusBar();
+  for (QWidget* own : std::initializer_list<QWidget*>{SSTab1, ProgressBar2}) own->setStyleSheet(kWindowStyle);
+  for (QCheckBox* box : SSTab1->findChildren<QCheckBox*>()) whiteCaptionDarkTick(box);
 
   // The wait panel of the hardware search, centred when it is shown.
   picWait = makeControl<WaitPanel>(this, "picWait");
@@ -167,6 +214,7 @@ void FrmMain::buildWindow() {
   prbDetecting->setValue(0);
   prbDetecting->setTextVisible(false);
   prbDetecting->setGeometry(20, 72, 300, 14);
+  picWait->setStyleSheet(kWindowStyle);
   picWait->hide();
 }
 
@@ -183,6 +231,7 @@ void FrmMain::buildStatusBar() {
   ProgressBar1 = new controls::XP_ProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->hide();
+  new OneProgressBarAtATime(ProgressBar1, ProgressBar2, this);
 
   Combo2 = makeControl<QComboBox>(this, "Combo2");
   Combo2->addItem("English");

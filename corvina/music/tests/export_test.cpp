@@ -7,6 +7,8 @@
 #include "music/tests/fake_music_window.h"
 #include "music/tests/id3_bytes.h"
 #include "platform/events.h"
+#include "platform/short_names.h"
+#include "program/app_state.h"
 #include "testing/scripted_dialogs.h"
 
 namespace corvina::music {
@@ -135,6 +137,68 @@ TEST_F(Export, CancelStopsBeforeTheNextSong) {
   EXPECT_TRUE(window.cancelVisible);
   EXPECT_TRUE(window.cancelEnabled());
   EXPECT_TRUE(window.progressVisible);
+  dialogs.verifyAllShown();
+}
+
+// Songs whose names meet in one folder (as Windows compares names: without
+// regard to case, and a short alias standing for its long name) are all kept.
+TEST_F(Export, NamesMeetingInOneFolderAreNumbered) {
+  computer.mkdir("Backup");
+  struct Song {
+    std::string title, artist, album, track;
+  } songs[] = {{"Intro", "A", "First", "01"}, {"Intro", "B", "Second", "1/9"}, {"INTRO", "C", "Third", "01"},
+               {"What?", "A", "First", "02"}, {"What", "A", "First", "02"},   {"Song", "A", "First", "03"},
+               {"SONG", "A", "First", "03"},  {"???", "A", "First", "04"},    {"***", "A", "First", "04"}};
+  for (const Song& s : songs) addSong(s.title, s.artist, s.album, s.track, "F00/" + std::to_string(&s - songs));
+  window.list.selected = 0;
+  dialogs.expectFolder("C:\\Backup");
+  dialogs.expectMessage("Export Completed!");
+  exportSongs(window, "ALL");
+  EXPECT_TRUE(exported("01 Intro.mp3", "Intro"));
+  EXPECT_TRUE(exported("01 Intro (2).mp3", "Intro"));
+  EXPECT_TRUE(exported("01 INTRO (3).mp3", "INTRO"));
+  EXPECT_TRUE(exported("02 What.mp3", "What?"));
+  EXPECT_TRUE(exported("02 What (2).mp3", "What"));
+  EXPECT_TRUE(exported("03 Song.mp3", "Song"));
+  EXPECT_TRUE(exported("03 SONG (2).mp3", "SONG"));
+  EXPECT_TRUE(exported("04 .mp3", "???"));
+  EXPECT_TRUE(exported("04  (2).mp3", "***"));
+  EXPECT_EQ(filesExported(), std::size(songs));
+  dialogs.verifyAllShown();
+
+  // Organised, a title that is the short alias of a name written before
+  // (in the same folder: "a" is "A") is not taken for that file.
+  fs::remove_all(computer.path() / "Backup");
+  computer.mkdir("Backup");
+  window.organise = true;
+  window.list = SongTable{};
+  const std::string longName = "Song number one.mp3";
+  addSong("Song number one", "A", "B", "1", "F01/a");
+  addSong(platform::shortAliases({longName}).at(longName).substr(0, 8), "a", "b", "2", "F01/b");
+  window.list.selected = 0;
+  dialogs.expectFolder("C:\\Backup");
+  dialogs.expectMessage("Export Completed!");
+  exportSongs(window, "ALL");
+  EXPECT_EQ(filesExported(), 2u);
+  dialogs.verifyAllShown();
+}
+
+// Tag texts are Windows-1252; on the host names and status texts are UTF-8.
+TEST_F(Export, NonAsciiTagsAndSpanishTextsBecomeUtf8) {
+  computer.mkdir("Backup");
+  addSong("Caf\xE9", "Bj\xF6rk", "\xC1lbum", "1", "F00/A.mp3");
+  addSong("CAF\xC9", "Bj\xF6rk", "\xC1lbum", "2", "F00/B.mp3");
+  window.list.selected = 0;
+  window.organise = true;
+  app().currentLanguage = "Espa\xC3\xB1ol";
+  dialogs.expectFolder("C:\\Backup");
+  dialogs.expectMessage("Export Completed!");
+  exportSongs(window, "ALL");
+  app().currentLanguage = "English";
+  EXPECT_TRUE(exported("Bj\xC3\xB6rk/\xC3\x81lbum/Caf\xC3\xA9.mp3", "Caf\xE9"));
+  // "CAFÉ" and "Café" are one name to Windows.
+  EXPECT_TRUE(exported("Bj\xC3\xB6rk/\xC3\x81lbum/CAF\xC3\x89 (2).mp3", "CAF\xC9"));
+  EXPECT_EQ(window.statusHistory[window.statusHistory.size() - 2], "Posici\xC3\xB3n: Saving CAF\xC3\x89");
   dialogs.verifyAllShown();
 }
 
