@@ -15,6 +15,7 @@
 #include "music/export_songs.h"
 #include "platform/dialogs.h"
 #include "platform/drives.h"
+#include "bench_window.h"
 
 namespace fs = std::filesystem;
 using namespace corvina;
@@ -22,26 +23,6 @@ using namespace corvina;
 namespace {
 
 constexpr int kSongs = 8000;
-
-class PlainWindow : public music::MusicWindow {
- public:
-  music::SongListControl& songList() override { return list; }
-  void setStatusPanel(int, const std::string&) override {}
-  void startProgress(int) override { value = 0; }
-  void setProgress(int v) override { value = v; }
-  int progress() const override { return value; }
-  void hideProgress() override {}
-  bool organiseIntoFolders() const override { return false; }
-  void setCancelVisible(bool) override {}
-  void setCancelEnabled(bool) override {}
-  bool cancelEnabled() const override { return true; }
-  void setGetInfoEnabled(bool) override {}
-  void setCopySelectedEnabled(bool) override {}
-  void setPlayEnabled(bool) override {}
-  void setStopEnabled(bool) override {}
-  music::SongTable list;
-  int value = 0;
-};
 
 // Chooses the export folder and takes note of the completion message.
 class BenchDialogs : public platform::Dialogs {
@@ -88,7 +69,7 @@ int main() {
   const fs::path music = root / "ipod" / "iPod_Control" / "Music" / "F00";
   const fs::path out = root / "computer" / "out";
   fs::create_directories(music);
-  PlainWindow window;
+  bench::PlainWindow window;
   std::vector<fs::path> sources;
   std::vector<std::string> names;
   const std::string audio(4096, 'a');

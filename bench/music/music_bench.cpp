@@ -18,6 +18,7 @@
 #include "music/mdl_id3.h"
 #include "music/stream_info.h"
 #include "platform/drives.h"
+#include "bench_window.h"
 #include "song_files.h"
 #include "testing/test_clock.h"
 
@@ -28,26 +29,6 @@ namespace {
 
 constexpr int kFiles = 10000;
 constexpr int kFolders = 10;
-
-class PlainWindow : public music::MusicWindow {
- public:
-  music::SongListControl& songList() override { return list; }
-  void setStatusPanel(int, const std::string&) override {}
-  void startProgress(int) override {}
-  void setProgress(int v) override { value = v; }
-  int progress() const override { return value; }
-  void hideProgress() override {}
-  bool organiseIntoFolders() const override { return false; }
-  void setCancelVisible(bool) override {}
-  void setCancelEnabled(bool) override {}
-  bool cancelEnabled() const override { return true; }
-  void setGetInfoEnabled(bool) override {}
-  void setCopySelectedEnabled(bool) override {}
-  void setPlayEnabled(bool) override {}
-  void setStopEnabled(bool) override {}
-  music::SongTable list;
-  int value = 0;
-};
 
 template <typename F>
 double bestOf(int runs, F f) {
@@ -103,7 +84,7 @@ int main() {
   testing::TestClock clock;  // the scan's pauses pass at once
   size_t listed = 0;
   auto scan = [&] {
-    PlainWindow window;
+    bench::PlainWindow window;
     music::loadiPodMusic(window, "E:");
     listed = window.list.rows.size();
   };
