@@ -1,6 +1,5 @@
 #include "stopped_tool.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,20 +8,8 @@ StoppedTool::StoppedTool(const DiskFolder& folder, const std::vector<std::string
     Environment variables = folder.environment;
     variables.emplace_back("XDG_DATA_HOME", folder.file("data"));
     variables.emplace_back("IPODPATCHER_TEST_FAULT", "stop:" + std::to_string(step));
-    const std::string program = IPODPATCHER_PATH;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.dir.path().c_str()) != 0) _exit(127);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
-        for (const auto& [name, value] : variables) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid =
+        startProgram(IPODPATCHER_PATH, args, folder.dir.path(), "/dev/null", "/dev/null", variables);
     int wstatus = 0;
     waitpid(pid, &wstatus, WUNTRACED);
     if (WIFSTOPPED(wstatus)) {

@@ -32,10 +32,9 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ignored);
 }
 
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& folder, const Environment& set, const std::vector<std::string>& unset) {
-    const fs::path outPath = folder / ".stdout";
-    const fs::path errPath = folder / ".stderr";
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
+                   const fs::path& outPath, const fs::path& errPath, const Environment& set,
+                   const std::vector<std::string>& unset) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
@@ -51,6 +50,14 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& folder, const Environment& set, const std::vector<std::string>& unset) {
+    const fs::path outPath = folder / ".stdout";
+    const fs::path errPath = folder / ".stderr";
+    const pid_t pid = startProgram(program, args, folder, outPath, errPath, set, unset);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     ToolRun run;

@@ -3,6 +3,8 @@
 // firmware tool's and the partition tool's tests share these.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,6 +17,15 @@ struct ToolRun {
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Starts `program` with `args` in `folder`, its standard output and error
+// going to the files named, with the variables of `unset` removed from its
+// environment and those of `set` set; returns its process id (-1 when fork
+// fails) without waiting.
+pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder, const std::filesystem::path& outPath,
+                   const std::filesystem::path& errPath, const Environment& set = {},
+                   const std::vector<std::string>& unset = {});
 
 // Runs `program` with `args` in `folder`, with the variables of `unset`
 // removed from its environment and those of `set` set.

@@ -145,6 +145,17 @@ static std::string playlists_of(const std::string &dump) {
   return dump.substr(std::min(dump.find("playlist "), dump.size()));
 }
 
+// Appends the track at track_index to the playlist at playlist_index.
+static void append_to_playlist(ipod_t ipod, int playlist_index, int track_index) {
+  ipod_playlist_t p = ipod_playlist_get_by_index(ipod, playlist_index);
+  ipod_track_t track = ipod_track_get_by_index(ipod, track_index);
+  ipod_track_item_t item = ipod_track_item_add(p);
+  ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, ipod_track_get_attribute(track, IPOD_TRACK_ID));
+  ipod_track_item_free(item);
+  ipod_track_free(track);
+  ipod_playlist_free(p);
+}
+
 // libgpod orders a playlist's items by their position objects. Items of
 // databases from other programs can carry distinct non-zero group ids
 // (4001); a changed playlist must still read back in the library's order.
@@ -161,12 +172,8 @@ TEST(Interop, LibgpodReadsChangedPlaylistsInOurOrder) {
     ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_GROUP_ID, 900 - 10 * k);
     ipod_track_item_free(item);
   }
-  ipod_track_t appended = ipod_track_get_by_index(ipod, 20);
-  ipod_track_item_t item = ipod_track_item_add(p);
-  ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, ipod_track_get_attribute(appended, IPOD_TRACK_ID));
-  ipod_track_item_free(item);
-  ipod_track_free(appended);
   ipod_playlist_free(p);
+  append_to_playlist(ipod, 1, 20);
   EXPECT_EQ(ipod_flush(ipod), 0);
   EXPECT_EQ(playlists_of(run(helper() + " dump " + d.db())), playlists_of(dump_library(ipod)));
   ipod_free(ipod);
@@ -175,13 +182,7 @@ TEST(Interop, LibgpodReadsChangedPlaylistsInOurOrder) {
   // appended to another playlist; every playlist still reads the same.
   ipod = ipod_new(d.dir.path.c_str());
   ASSERT_NE(ipod, nullptr);
-  p = ipod_playlist_get_by_index(ipod, 2);
-  appended = ipod_track_get_by_index(ipod, 3);
-  item = ipod_track_item_add(p);
-  ipod_track_item_set_attribute(item, IPOD_TRACK_ITEM_TRACK_ID, ipod_track_get_attribute(appended, IPOD_TRACK_ID));
-  ipod_track_item_free(item);
-  ipod_track_free(appended);
-  ipod_playlist_free(p);
+  append_to_playlist(ipod, 2, 3);
   EXPECT_EQ(ipod_flush(ipod), 0);
   EXPECT_EQ(playlists_of(run(helper() + " dump " + d.db())), playlists_of(dump_library(ipod)));
   ipod_free(ipod);
