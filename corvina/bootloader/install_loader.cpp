@@ -57,9 +57,7 @@ bool installLoader(BootloaderView& view) {
     waitForToolEnd(tool, kToolLimitMilliseconds);
   });
   view.setStatus(GetLangText("406"));
-  if (!toldToolFailure("Install Loader", call.program, run)) return true;
-  bar.setValue(0);
-  return false;
+  return !toldToolFailure("Install Loader", call.program, run, bar);
 }
 void installSelectedLoader(const std::string& itemText, BootloaderView& view) {
   if (itemText.empty()) return;

@@ -101,8 +101,8 @@ void makeAppleOsImage(BootloaderView& view) {
   bar.setMax(kPartitionBarMax);
   waitForPartitionRead(partitionRead, [](int64_t size) { return size >= kPartitionReadSize; }, bar, read.tool);
   waitForToolEnd(extractor, kToolLimitMilliseconds);
-  bool told = toldToolFailure("Make Apple OS Image", call.program, read) ||
-              (!readFailed && toldToolFailure("Make Apple OS Image", extractorProgram, ToolRun{extractor, ""}));
+  bool told = toldToolFailure("Make Apple OS Image", call.program, read, bar) ||
+              (!readFailed && toldToolFailure("Make Apple OS Image", extractorProgram, ToolRun{extractor, ""}, bar));
   if (!told && readFailed) reportFailedRead(partitionRead);
 
   bar.setValue(readFailed || told ? 0 : bar.value() + 1);
@@ -136,9 +136,8 @@ void makeBackupOfIpod(BootloaderView& view) {
     // The backup is complete only when the tool has ended.
     waitForToolEnd(reader, kToolLimitMilliseconds);
   });
-  bool told = toldToolFailure("Make Backup of Your iPod", call.program, run);
+  bool told = toldToolFailure("Make Backup of Your iPod", call.program, run, bar);
   if (!told && sizeOrZero(*chosen) == 0) reportFailedRead(*chosen);
-  if (told) bar.setValue(0);
   bar.setVisible(false);
   view.setStatus(GetLangText("406"));
 }
@@ -156,7 +155,7 @@ void writeBinToIpod(BootloaderView& view) {
     waitForToolEnd(writer, kToolLimitMilliseconds);
   });
   view.setStatus(GetLangText("406"));
-  if (toldToolFailure("Write .bin to iPod", call.program, run)) bar.setValue(0);
+  toldToolFailure("Write .bin to iPod", call.program, run, bar);
 }
 
 }  // namespace corvina::bootloader

@@ -28,9 +28,12 @@ std::string toolFailureText(const std::string& program, const StartedTool& tool)
   return program + " ended with status " + std::to_string(tool.exitStatus()) + ".";
 }
 
-bool toldToolFailure(const std::string& workflow, const std::string& program, const ToolRun& run) {
+bool toldToolFailure(const std::string& workflow, const std::string& program, const ToolRun& run,
+                     ProgressView& bar) {
   std::string text = toolFailureText(program, run.tool);
   if (text.empty()) return false;
+  // A full bar beside "failed" would read as success.
+  bar.setValue(0);
   if (run.tool.exitStatus() == kToolPermissionDenied) text += "\n\n" + accessAdvice(run.accessRefusal);
   MsgBox(workflow + " failed.\n\n" + text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation);
   return true;
