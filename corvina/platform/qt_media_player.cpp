@@ -33,6 +33,8 @@ class QtMediaPlayer : public MediaPlayer {
     failure = missingForPlayback();
     if (failure.empty() && !fileExists(windowsPath)) failure = "file not found";
     if (!failure.empty()) return false;
+    // A player of an earlier file goes before the output it plays through.
+    player_.reset();
     output_ = std::make_unique<QAudioOutput>();
     player_ = std::make_unique<QMediaPlayer>();
     player_->setAudioOutput(output_.get());
