@@ -91,7 +91,8 @@ int main(int argc, char* argv[]) {
     std::printf("verified write floor:    %.3f s  (dd backup + dd write + dd direct read)\n", floor);
     std::printf("write  ipodpatcher -w:   %.3f s  ratio %.2f x floor (backup, write, read-back)\n",
                 best[3], best[3] / floor);
-    if (disk != d + "disk.img") std::system(("losetup -d " + disk).c_str());
+    if (disk != d + "disk.img" && std::system(("losetup -d " + disk).c_str()) != 0)
+        std::fprintf(stderr, "could not detach %s\n", disk.c_str());
     fs::remove_all(dir);
     return 0;
 }

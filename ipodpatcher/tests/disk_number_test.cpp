@@ -121,10 +121,13 @@ TEST(DiskNumber, HasTheSectorSizeTheManagementServiceTells) {
                                                  "PHYSICALDRIVE1=ipod.img\n";
         ToolRun run = folder.patcher({"1", "-r", "read.bin"});
         EXPECT_EQ(run.status, status) << run.err;
-        if (status == 0) EXPECT_EQ(readFile(folder.file("read.bin")), partitionOf(disk, layout));
+        if (status == 0) {
+            EXPECT_EQ(readFile(folder.file("read.bin")), partitionOf(disk, layout));
+        }
         run = folder.patcher({"-w", "fw.bin"});
         EXPECT_EQ(run.status, status == 0 ? 0 : 1) << run.err;
-        if (status != 0)
+        if (status != 0) {
             EXPECT_EQ(run.err, "ipodpatcher: no iPod found; give its disk number or --disk\n");
+        }
     }
 }

@@ -28,7 +28,8 @@ LoopDevice::LoopDevice(const std::string& image, unsigned sectorSize)
                           " '" + image + "' 2>/dev/null")) {}
 
 LoopDevice::~LoopDevice() {
-    if (!path_.empty()) std::system(("losetup -d " + path_).c_str());
+    if (!path_.empty() && std::system(("losetup -d " + path_).c_str()) != 0)
+        std::fprintf(stderr, "could not detach %s\n", path_.c_str());
 }
 
 Bytes LoopDevice::read() const {

@@ -141,7 +141,9 @@ TEST_F(LoaderEditorTest, SaveAsksBeforeReplacingADeviceFileThatWasNeverLoaded) {
     dialogs.verifyAllShown();
     EXPECT_EQ(bytesOf(deviceCfg()) != menu, c.replaced) << c.what;
     // Once saved, the file holds the list: the next Save asks nothing.
-    if (c.replaced) EXPECT_TRUE(shown.save()) << c.what;
+    if (c.replaced) {
+      EXPECT_TRUE(shown.save()) << c.what;
+    }
   }
 }
 

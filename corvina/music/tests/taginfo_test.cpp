@@ -182,7 +182,7 @@ TEST_F(TagInfo, HostNamesAreTakenAsTheyAre) {
   ASSERT_EQ(sh("ffmpeg -loglevel error -i tone.wav -c:a libmp3lame -metadata title=Exact Exact.mp3"), 0);
   // Names Windows would refuse, and a line break and a backslash, which the
   // file line escapes like any value.
-  for (const std::string& name : {"what?.mp3", "a:b*c\"d.mp3", "<in>|out.mp3", "back\\slash.mp3", "two\nlines.mp3"}) {
+  for (const char* name : {"what?.mp3", "a:b*c\"d.mp3", "<in>|out.mp3", "back\\slash.mp3", "two\nlines.mp3"}) {
     ASSERT_EQ(sh("cp Exact.mp3 " + quoted(name)), 0);
     TagInfoRun run = taginfo(quoted(name));
     EXPECT_EQ(run.status, 0) << name << run.errors;

@@ -174,7 +174,7 @@ TEST_F(Entry, BrowserOffersTransferOnlyWhileMountedAndReportsItIsNotEnabled)
     shell_choose("song.mp3");
     EXPECT_EQ(shell_window_count(), windows); // nothing offered
     *sym<int>("rip_status") = 2;
-    chdir("/");
+    EXPECT_EQ(chdir("/"), 0);
 }
 
 TEST_F(Entry, InformationWindowListsTheDriversAndClosesOnAnyButton)

@@ -47,7 +47,7 @@ TEST_F(Browser, ListsFoldersFirstAndOffersActionsWhosePredicateHolds)
     shell_choose("Sub/");
     EXPECT_EQ(top_title(), "Sub");
     EXPECT_EQ(shell_top_menu_count(), 0);
-    chdir("/");
+    EXPECT_EQ(chdir("/"), 0);
 }
 
 TEST_F(Browser, AMissingFolderIsReported)

@@ -173,7 +173,9 @@ TEST_F(ClassRegistryTest, ARegistryOrLibraryOthersCouldChangeIsRefused) {
       EXPECT_EQ(e.number(), kErrCannotCreateObject) << c.what;
       EXPECT_EQ(e.description().rfind("ActiveX component can't create object: ", 0), 0u) << e.description();
       EXPECT_NE(std::string(c.reason), "") << c.what << ": " << e.description();
-      if (*c.reason) EXPECT_NE(e.description().find(c.reason), std::string::npos) << c.what << ": " << e.description();
+      if (*c.reason) {
+        EXPECT_NE(e.description().find(c.reason), std::string::npos) << c.what << ": " << e.description();
+      }
     }
   }
 }
