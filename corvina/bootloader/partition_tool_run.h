@@ -36,7 +36,10 @@ struct ToolRun {
 
 // Starts the tool, lets `wait` (the workflow's own wait) run until it ended,
 // and runs it again on a descriptor of the iPod's disk when it was denied
-// permission and the desktop opens the disk for the user.
+// permission and the desktop opens the disk for the user. When the tool
+// refuses because an earlier write was interrupted, the user is asked to
+// have that write undone; the tool then recovers the partition and runs
+// the operation once more.
 ToolRun runPartitionTool(const PartitionToolCall& call, BootloaderView& view,
                          const std::function<void(const StartedTool&)>& wait);
 

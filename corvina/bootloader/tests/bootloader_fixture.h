@@ -51,6 +51,8 @@ struct FakeToolEnd {
   int status = 0;
   std::string error;  // no single quotes
   bool deniedWithoutDisk = false;
+  // Exits 5 (an interrupted write waits) until run with --recover once.
+  bool pendingUntilRecovered = false;
 };
 
 class BootloaderTest : public ::testing::Test {

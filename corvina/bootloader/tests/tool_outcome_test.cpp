@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "bootloader/install_loader.h"
 #include "bootloader/partition_images.h"
@@ -60,8 +61,10 @@ class ToolOutcomeTest : public BootloaderTest {
   }
 
   // Runs the workflow with its dialogs answered; `told` is the message
-  // expected at its end, empty for none.
-  void run(const Workflow& workflow, const std::string& told = "") {
+  // expected at its end, empty for none; `undoAnswer`, when given, answers
+  // the question whether to undo an interrupted earlier write.
+  void run(const Workflow& workflow, const std::string& told = "",
+           std::optional<platform::MsgAnswer> undoAnswer = std::nullopt) {
     std::string name = workflow.name;
     if (name == "Install Loader")
       dialogs.expectMessage("This will install loader1.bin.", platform::MsgAnswer::Yes);
@@ -69,6 +72,10 @@ class ToolOutcomeTest : public BootloaderTest {
       dialogs.expectOpenFile(windowsPath(outFolder / "image.bin"));
     else
       dialogs.expectSaveFile(windowsPath(outFolder / (name == "Make Backup of Your iPod" ? "backup.bin" : "Apple_OS.bin")));
+    if (undoAnswer)
+      dialogs.expectMessage("An earlier write to the iPod's firmware partition was interrupted, so the partition "
+                            "may be damaged.",
+                            *undoAnswer);
     if (!told.empty()) dialogs.expectMessage(told);
     if (name == "Install Loader")
       bootloader::installSelectedLoader("loader1.bin", view);
@@ -171,6 +178,44 @@ TEST_F(ToolOutcomeTest, PermissionDeniedWithoutTheDesktopsHelpNamesTheWaysOut) {
                                  "the iPod's disk is not known.\n" + rule);
   dialogs.verifyAllShown();
   EXPECT_EQ(toolLog().size(), 1u);
+}
+
+TEST_F(ToolOutcomeTest, AnInterruptedEarlierWriteIsUndoneWhenTheUserAgreesAndTheWriteGoesOn) {
+  const char* operations[] = {"-ab loader.bin", "-w "};
+  for (size_t i = 0; i < 2; ++i) {
+    const Workflow& workflow = kWorkflows[i];
+    SCOPED_TRACE(workflow.name);
+    std::filesystem::remove(tempFolder / "recovered");
+    fakeTool(workflow.tool, 0, {0, "", false, true});
+
+    // Declined: the tool's refusal is told and nothing else runs.
+    run(workflow,
+        std::string(workflow.name) + " failed.\n\nipodpatcher: a write to /dev/sdz was interrupted; run "
+                                     "ipodpatcher --recover on it before writing again",
+        platform::MsgAnswer::No);
+    EXPECT_EQ(toolLog().size(), 1u);
+    EXPECT_EQ(bar(workflow).values.back(), 0);
+    reset();
+
+    // Agreed: the partition is recovered on the same disk, then written.
+    run(workflow, "", platform::MsgAnswer::Yes);
+    std::vector<std::string> log = toolLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_THAT(log[0], HasSubstr(operations[i]));
+    EXPECT_THAT(log[1], ::testing::EndsWith("|--recover"));
+    EXPECT_THAT(log[2], HasSubstr(operations[i]));
+    EXPECT_NE(bar(workflow).values.back(), 0);
+    reset();
+  }
+}
+
+TEST_F(ToolOutcomeTest, AFailedRecoveryIsToldInPlaceOfTheWrite) {
+  // A tool that is always refused, and whose recovery fails as well.
+  fakeTool("ipodpatcher.exe", 0, {5, "ipodpatcher: the partition table of /dev/sdz changed since the interrupted write"});
+  run(kWorkflows[0],
+      "Install Loader failed.\n\nipodpatcher: the partition table of /dev/sdz changed since the interrupted write",
+      platform::MsgAnswer::Yes);
+  EXPECT_THAT(toolLog(), ElementsAre(HasSubstr("-ab loader.bin"), HasSubstr("--recover")));
 }
 
 }  // namespace

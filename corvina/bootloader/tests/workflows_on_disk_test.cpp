@@ -140,5 +140,30 @@ TEST_F(WorkflowsOnDiskTest, RefusalsOfTheRealToolAreToldAndChangeNothing) {
   EXPECT_FALSE(std::filesystem::exists(outFolder / "Apple_OS.bin"));
 }
 
+TEST_F(WorkflowsOnDiskTest, AnInterruptedWriteIsUndoneOnRequestBeforeTheNextInstall) {
+  // The tool is killed after saving its backup and journal, before its
+  // write: the next write is refused until the interrupted one is undone.
+  writeFile(host("other.bin"), firmware);
+  std::string kill = "cd '" + folder.path().string() + "' && IPODPATCHER_TEST_FAULT=stop:3 '" + IPODPATCHER_PATH +
+                     "' --disk disk.img -w other.bin >/dev/null 2>&1 & p=$!; "
+                     "until s=$(cut -d' ' -f3 /proc/$p/stat 2>/dev/null); [ \"$s\" = T ] || [ \"$s\" = Z ] || [ -z \"$s\" ]; "
+                     "do sleep 0.01; done; kill -9 $p; wait $p; [ \"$s\" = T ]";
+  ASSERT_EQ(std::system(kill.c_str()), 0) << "the tool did not stop before its write";
+
+  Bytes loader = patternBytes(0x3000, 3);
+  writeFile((appFolder / "Files" / "loader2.4.bin").string(), loader);
+  dialogs.expectMessage("This will install loader2.4.bin.", MsgAnswer::Yes);
+  dialogs.expectMessage("An earlier write to the iPod's firmware partition was interrupted", MsgAnswer::Yes);
+  bootloader::installSelectedLoader("loader2.4.bin", view);
+  dialogs.verifyAllShown();
+
+  writeFile(host("loader.bin"), loader);
+  tarnwickBuild("-o V.bin -e 0 firmware.bin", "V.bin");
+  Bytes built = tarnwickBuild("-g 4g -o new.bin -i V.bin loader.bin", "new.bin");
+  Bytes expected = partitionOf(original);
+  std::copy(built.begin(), built.end(), expected.begin());
+  EXPECT_TRUE(partition() == expected);
+}
+
 }  // namespace
 }  // namespace corvina::testing
