@@ -38,8 +38,15 @@ struct Target {
   std::string folder, name;
 };
 
+// The title as the whole name of a file: a title of forbidden characters
+// only ("???") would leave ".mp3", a hidden file on the host.
+std::string titleForName(const SongRow& row) {
+  std::string title = withoutForbidden(row.title);
+  return title.find_first_not_of(". ") == std::string::npos ? "Unknown Title" : title;
+}
+
 Target organisedTarget(const std::string& exportFolder, const SongRow& row) {
-  return {albumFolder(exportFolder, row), hostText(withoutForbidden(row.title)) + ".mp3"};
+  return {albumFolder(exportFolder, row), hostText(titleForName(row)) + ".mp3"};
 }
 
 Target plainTarget(const std::string& exportFolder, const SongRow& row) {

@@ -32,6 +32,12 @@ TEST(ExportNames, CleanedTracksAndTagTexts) {
   SongRow row{"Song", "Band", "", "", "E:\\F00\\X.mp3", "3/12"};
   EXPECT_EQ(organisedName("C:\\Backup\\", row), "C:\\Backup\\Band\\Unknown Album\\Song.mp3");
   EXPECT_EQ(plainName("C:\\Backup\\", row), "C:\\Backup\\03 Song.mp3");
+  // A title with nothing left for a name never makes a hidden ".mp3"
+  // (numbered plain names start with the track).
+  for (const char* title : {"???", "", "..", ". "}) {
+    row.title = title;
+    EXPECT_EQ(organisedName("C:\\Backup\\", row), "C:\\Backup\\Band\\Unknown Album\\Unknown Title.mp3") << title;
+  }
 }
 
 class Export : public ::testing::Test {
