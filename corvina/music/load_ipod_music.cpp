@@ -33,7 +33,7 @@ int countMusicFolders(const std::string& ipodDrive) {
 
 SongRow songRowOf(const std::string& path, const SongTag& tag) {
   SongRow row{tag.title, tag.artist, tag.album, tag.genre, path, tag.track};
-  if (row.track.size() == 1) row.track.insert(0, "0");
+  if (row.track.size() == 1) row.track = "0" + row.track;
   return row;
 }
 
