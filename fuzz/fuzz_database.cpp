@@ -1,6 +1,5 @@
 // A music database from untrusted bytes, read the way ipod_new reads a
-// large one (tracks and playlist items pointing into the file image, atoms
-// in record pages, whose free space the address sanitizer sees), then every
+// large one (tracks and playlist items pointing into the file image), then every
 // track's texts and numbers and some playlists' items, and the whole tree
 // prepared as a flush after one changed title prepares it (the other
 // indexes kept, the changed track moved) and written again.
@@ -17,23 +16,20 @@
 #include "ipod_image.h"
 #include "ipod_io_memory.h"
 #include "ipod_memory.h"
-#include "ipod_record_pages.h"
 
 static void quiet(void *, const char *, va_list) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ipod_error_set_func(quiet, nullptr);
   if (size < 4 || size > 0x7FFFFFFF || std::memcmp(data, "mhbd", 4) != 0) return 0;
+  const unsigned long live = ipod_memory_allocs - ipod_memory_frees;
   auto *block = static_cast<unsigned char *>(ipod_memory_alloc(size));
   auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
   std::memcpy(block, data, size);
   *image = ipod_image_struct{block, (uint32_t)size, 1};
   ipod_io_t io = ipod_io_memory_new_from_memory(block, (uint32_t)size);
   io->image = image;
-  ipod_record_pages_set_policy(0, 0);
-  ipod_record_pages_use(size >= ipod_record_pages_threshold());
   ipod_atom root = ipod_atom_read_next(io, 0);
-  ipod_record_pages_use(0);
   ipod_io_memory_free(io);
   ipod_image_unref(image);
   if (!root) return 0;
@@ -64,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ipod_io_memory_free(out);
   }
   ipod_atom_free(root);
-  // A freed database leaves no page behind (a record kept would hold one).
-  if (ipod_record_pages_count() != 0) __builtin_trap();
+  // A freed database leaves no block behind.
+  if (ipod_memory_allocs - ipod_memory_frees != live) __builtin_trap();
   return 0;
 }

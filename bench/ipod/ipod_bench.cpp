@@ -104,11 +104,8 @@ int child(const char *mode, const char *root) {
       if (p == MAP_FAILED) return 1;
       for (size_t i = 0; i < size; i += 4096) sum += p[i];
     } else {
-      // As the library reads it: one block, large pages asked for.
+      // As the library reads it: into one block.
       auto *p = static_cast<unsigned char *>(malloc(size));
-      const uintptr_t large = 2u << 20;
-      uintptr_t from = ((uintptr_t)p + large - 1) & ~(large - 1), to = ((uintptr_t)p + size) & ~(large - 1);
-      if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
       for (size_t done = 0; done < size;) {
         ssize_t n = ::read(fd, p + done, size - done);
         if (n <= 0) return 1;

@@ -6,7 +6,6 @@
 #include "ipod_internal.h"
 #include "ipod_image.h"
 #include "ipod_io_memory.h"
-#include "ipod_record_pages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -80,9 +79,6 @@ static int read_tree(const char *path, uint32_t expected_tag, ipod_atom *root) {
   if (!image) return errno == ENOENT ? 0 : -1;
   ipod_io_t io = ipod_io_memory_new_from_memory(image->data, image->size);
   ipod_atom atom = nullptr;
-  // A database of tens of thousands of tracks makes records by the
-  // hundred thousand.
-  ipod_record_pages_use(image->size >= ipod_record_pages_threshold());
   if (io) {
     io->image = image;
     if (ipod_io_get4cc(io) == expected_tag) {
@@ -91,7 +87,6 @@ static int read_tree(const char *path, uint32_t expected_tag, ipod_atom *root) {
     }
     ipod_io_memory_free(io);
   }
-  ipod_record_pages_use(0);
   ipod_image_unref(image);
   *root = atom;
   return atom ? 1 : -1;

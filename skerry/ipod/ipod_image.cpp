@@ -3,19 +3,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// A large database is read into a fresh block: large pages spare the
-// system a fault for every 4 KiB of it (a hint, where the system has them).
-static void advise_large_pages(unsigned char *block, uint32_t size) {
-  const uintptr_t large = 2u << 20;
-  if (size < 2 * large) return;
-  uintptr_t from = ((uintptr_t)block + large - 1) & ~(large - 1);
-  uintptr_t to = ((uintptr_t)block + size) & ~(large - 1);
-  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-}
 
 static unsigned char *read_whole(int fd, uint32_t size) {
   unsigned char *block = static_cast<unsigned char *>(ipod_memory_alloc(size ? size : 1));
@@ -24,7 +13,6 @@ static unsigned char *read_whole(int fd, uint32_t size) {
     errno = ENOMEM;
     return nullptr;
   }
-  advise_large_pages(block, size);
   uint32_t done = 0;
   while (done < size) {
     ssize_t n = read(fd, block + done, size - done);

@@ -1,6 +1,5 @@
 #include "ipod_memory.h"
 #include "ipod_error.h"
-#include "ipod_record_pages.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,25 +29,9 @@ void *ipod_memory_alloc(size_t size) {
   return p;
 }
 
-void *ipod_memory_alloc_record(size_t size) {
-  void *p = ipod_record_pages_in_use() && (!g_ipod_memory_alloc_func || ipod_record_pages_with_hooks())
-                ? ipod_record_pages_alloc(size)
-                : nullptr;
-  if (!p) return ipod_memory_alloc(size);
-  ipod_memory_allocs++;
-  return p;
-}
+void *ipod_memory_alloc_record(size_t size) { return ipod_memory_alloc(size); }
 
 void *ipod_memory_realloc(void *pointer, size_t size) {
-  size_t record_size = pointer ? ipod_record_pages_size(pointer) : 0;
-  if (record_size) {
-    // A record that grows or shrinks becomes an ordinary block.
-    void *p = size ? ipod_memory_alloc(size) : nullptr;
-    if (!p && size) return nullptr;
-    if (p) ipod_record_pages_copy_out(p, pointer, record_size < size ? record_size : size);
-    ipod_memory_free(pointer);
-    return p;
-  }
   void *p = g_ipod_memory_realloc_func
                 ? g_ipod_memory_realloc_func(pointer, size, g_ipod_memory_user_data)
                 : std::realloc(pointer, size);
@@ -62,7 +45,6 @@ void *ipod_memory_realloc(void *pointer, size_t size) {
 
 void ipod_memory_free(void *pointer) {
   if (pointer) ipod_memory_frees++;
-  if (pointer && ipod_record_pages_free(pointer)) return;
   if (g_ipod_memory_free_func)
     g_ipod_memory_free_func(pointer, g_ipod_memory_user_data);
   else

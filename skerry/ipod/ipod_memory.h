@@ -31,9 +31,7 @@ void ipod_memory_set_funcs(ipod_memory_alloc_func alloc_func,
 
 void *ipod_memory_alloc(size_t size);
 /* A small block for a record that lives about as long as its database (an
-   atom and its data): taken from the record pages while a large database is
-   read and no hooks are installed, otherwise as ipod_memory_alloc. Freed by
-   ipod_memory_free. */
+   atom and its data); the same as ipod_memory_alloc. */
 void *ipod_memory_alloc_record(size_t size);
 void *ipod_memory_realloc(void *pointer, size_t size);
 void ipod_memory_free(void *pointer);

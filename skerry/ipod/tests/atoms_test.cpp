@@ -18,7 +18,6 @@
 #include "ipod_atom_pqed.h"
 #include "ipod_io_memory.h"
 #include "ipod_memory.h"
-#include "ipod_record_pages.h"
 #include "test_stream.h"
 #include "test_support.h"
 
@@ -374,19 +373,15 @@ TEST(Atoms, CopiesAndFreesBalance) {
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
 }
 
-// A large database's records come from the record pages while it is read;
-// it reads, changes, copies and writes the same, and the pages go back with
-// the last record.
-TEST(Atoms, RecordsReadIntoPagesBehaveAndGoBack) {
+// A database read from a file image (its tracks pointing into it) changes,
+// copies and writes as the one it was written from, and frees all it took.
+TEST(Atoms, ReadFromAnImageBehavesAsBuiltAndFreesAll) {
   ErrorCapture errors;
   unsigned long memory = ipod_memory_allocs - ipod_memory_frees;
-  size_t pages = ipod_record_pages_count();
   ipod_atom root = ipod_atom_new_for_tag(IPOD_TAG_MHBD, 0);
   for (uint32_t id = 1000; id < 1100; id += 2) add_track(root, id, "t");
   Bytes written = prepare_and_write(root, 0);
-  ipod_record_pages_use(1);
   ipod_atom again = read_atom_from_image(written, 0);
-  ipod_record_pages_use(0);
   ASSERT_NE(again, nullptr);
   ipod_atom copy = ipod_atom_copy(again);
   ipod_atom_mhit_set_text_utf8(ipod_atom_list_get(ipod_atom_mhbd_track_list(again), 3), 1, "changed");
@@ -395,7 +390,6 @@ TEST(Atoms, RecordsReadIntoPagesBehaveAndGoBack) {
   EXPECT_EQ(prepare_and_write(copy, 0), written);
   for (ipod_atom a : {root, again, copy}) ipod_atom_free(a);
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
-  EXPECT_EQ(ipod_record_pages_count(), pages);
 }
 
 // Grows an atom's header by `extra` pattern bytes at its end, fixing the

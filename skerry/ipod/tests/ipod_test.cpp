@@ -14,7 +14,6 @@
 #include "device_fixture.h"
 #include "ipod.h"
 #include "ipod_atom.h"
-#include "ipod_record_pages.h"
 
 namespace {
 
@@ -502,12 +501,7 @@ TEST(Device, DiskUsage) {
   EXPECT_TRUE(d.errors.contains("ipod_disk_usage(): invalid ipod (0x0)\n"));
 }
 
-// Also with the database read into record pages (which the library takes
-// for large databases only): every page goes back with the database.
 TEST(Device, CountersReturnToZero) {
-  size_t threshold = ipod_record_pages_threshold();
-  ipod_record_pages_set_policy(0, 0);
-  size_t pages = ipod_record_pages_count();
   unsigned long memory = ipod_memory_allocs - ipod_memory_frees;
   unsigned long strings = ipod_string_allocs - ipod_string_frees;
   unsigned long atoms = ipod_atom_allocs - ipod_atom_frees;
@@ -522,7 +516,6 @@ TEST(Device, CountersReturnToZero) {
     }
     ipod_flush(d.ipod);
     ipod_t again = ipod_new(d.folder.root().c_str());
-    EXPECT_GT(ipod_record_pages_count(), pages);
     ipod_track_t t = ipod_track_get_by_index(again, 2);
     std::string title = text_of(t, IPOD_TITLE);
     ipod_track_remove(t);
@@ -533,8 +526,6 @@ TEST(Device, CountersReturnToZero) {
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
   EXPECT_EQ(ipod_string_allocs - ipod_string_frees, strings);
   EXPECT_EQ(ipod_atom_allocs - ipod_atom_frees, atoms);
-  EXPECT_EQ(ipod_record_pages_count(), pages);
-  ipod_record_pages_set_policy(threshold, 0);
 }
 
 TEST(Device, AllocationFailuresWhileOpeningAndWriting) {
