@@ -11,6 +11,9 @@
 //  - reading the file into memory against mapping it and touching every
 //    page (what the library gave up so that a shortened file cannot kill
 //    the process);
+//  - the first open and read after 20 s of idling, once each, against
+//    libgpod's after as long: what a user meets, where the best of five
+//    hides costs such as the system making room for large pages;
 //  - all of it at 5,000, 50,000 and 200,000 tracks, per track.
 //
 //   ipod_bench [work folder [tracks...]]
@@ -254,6 +257,12 @@ int main(int argc, char **argv) {
            peak_browse / 1024.0, peak_parse / 1024.0, (double)peak_browse / peak_parse, read_file, map_file);
     printf("%8s %6s | per track %5.2f us (%4.2f)   | per track %5.2f us (%5.2f)        |\n", "", "",
            change / tracks * 1e6, floor / tracks * 1e6, browse / tracks * 1e6, parse / tracks * 1e6);
+    sleep(20);
+    double first = value_after(run({self, "--child", "browse", work}).out, "time ");
+    sleep(20);
+    double first_parse = value_after(run({GPOD_HELPER, "parse", db}).out, "parse ");
+    printf("%8s %6s | first open + read after 20 s idle: %6.3f s (libgpod %6.3f s) = %4.1fx faster\n", "", "",
+           first, first_parse, first_parse / first);
     fflush(stdout);
   }
   printf("\ngoals: open+change+flush <= 1.3x the floor; open+read >= 12x faster than libgpod's parse;\n"
