@@ -29,6 +29,8 @@ void ipod_import_copy::take(const unsigned char *block, uint64_t offset, uint64_
   uint64_t end = offset + count;
   if (write_failed_ || end <= written_) return;  // written already (a range read again)
   if (offset > written_) {
+    // Read ahead up to the end (a tag read first from the end): the parser
+    // reads the bytes before it next, or finish() copies them.
     if (end >= size_) return;
     fill_to(offset);
     if (written_ != offset) return;

@@ -173,7 +173,8 @@ TEST_F(AddFrom, TheCopyHoldsTheSourceBytesWhereverTheParserRead) {
   // kernel cannot copy between them and the bytes go through memory.
   std::string elsewhere = "/dev/shm/ipod-add-from-" + std::to_string(getpid()) + ".mp3";
   struct stat shm, tmp;
-  bool other_file_system = stat("/dev/shm", &shm) == 0 && stat(local.path.c_str(), &tmp) == 0 && shm.st_dev != tmp.st_dev;
+  bool other_file_system =
+      stat("/dev/shm", &shm) == 0 && stat(local.path.c_str(), &tmp) == 0 && shm.st_dev != tmp.st_dev;
   struct Case {
     std::string name;
     Bytes bytes;
@@ -181,13 +182,15 @@ TEST_F(AddFrom, TheCopyHoldsTheSourceBytesWhereverTheParserRead) {
   } cases[] = {
       {"picture read", mp3_with_picture(false), local / "read.mp3"},
       {"picture skipped", mp3_with_picture(true), local / "skipped.mp3"},
-      {"movie after its data", box("ftyp", text_bytes("M4A ")) + box("mdat", pattern(700000, 3)) + moov, local / "late.m4a"},
+      {"movie after its data", box("ftyp", text_bytes("M4A ")) + box("mdat", pattern(700000, 3)) + moov,
+       local / "late.m4a"},
       {"another file system", mp3_with_picture(true), other_file_system ? elsewhere : local / "again.mp3"},
   };
   for (const Case &c : cases) {
     write_file(c.path, c.bytes);
     ipod_track_t t = ipod_track_add_from(device.ipod, c.path.c_str());
-    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_NE(t, nullptr) << c.name;
+    if (!t) continue;
     EXPECT_GT(ipod_track_get_attribute(t, IPOD_TRACK_LENGTH), 0u) << c.name;
     EXPECT_EQ(ipod_track_get_attribute(t, IPOD_TRACK_SIZE), c.bytes.size()) << c.name;
     EXPECT_TRUE(read_file(text_of(t, IPOD_FULL_PATH)) == c.bytes) << c.name;
