@@ -3,8 +3,9 @@
 // bytes, both with the files in the page cache. Best of five runs each; every
 // timed write starts with nothing else waiting to reach the disk, so that
 // the writeback of one measure does not slow down the next.
-// The two halves of an import, reading the file into a track and copying it
-// with the library's ipod_copy_file, are also timed on their own.
+// The two jobs that an import does in one pass, reading the file into a
+// track and copying it (here with the library's ipod_copy_file), are also
+// timed on their own.
 //
 //   import_bench [work folder]      (default /tmp/import-bench; removed after)
 #include <algorithm>
@@ -144,7 +145,7 @@ int main(int argc, char **argv) {
     import_best = std::min(import_best, seconds_since(start));
     ipod_error_set_func(nullptr, nullptr);
 
-    // The two halves of an import on their own: reading the file into a
+    // The two jobs of an import on their own: reading the file into a
     // track, and the library's file copy.
     fs::path scratch = make_device(work / "scratch");
     ipod_error_set_func(quiet, nullptr);

@@ -74,6 +74,10 @@ int ipod_track_file_open(ipod_track_t track, int flags, const char *caller);
 /* Deletes the track's file the same way (a link is removed, never what it
    points to); 0, or -1. */
 int ipod_track_file_delete(ipod_track_t track, const char *caller);
+/* The same for a location given as text, before its track exists, without
+   a report: the descriptor, or -1 with errno set. */
+int ipod_location_file_open(ipod_t ipod, const char *location, int flags);
+int ipod_location_file_delete(ipod_t ipod, const char *location);
 
 /* Copies one open file into another and closes both, as ipod_copy_file
    does (the names are for its reports). 0, or -1. */

@@ -25,6 +25,8 @@ struct file_state {
   uint32_t position;
   int failed;
   uint32_t file_size;  // measured once, then grown by our own writes
+  ipod_io_file_read_observer observer;  // sees every block read from the file
+  void *observer_data;
 };
 
 // Writes bytes at an offset of the file; false when the system refuses.
@@ -76,6 +78,7 @@ int file_read(void *destination, uint32_t count, uint32_t *done, void *user_data
     while (got < 0 && errno == EINTR);
     if (got <= 0) break;
     s->length = (uint32_t)got;
+    if (s->observer) s->observer(s->window, s->base, s->length, s->observer_data);
   }
   *done = total;
   return 0;
@@ -154,7 +157,7 @@ ipod_io_t ipod_io_file_new(FILE *file) {
   long start = ftell(file);
   struct stat st;
   uint32_t size = fstat(fileno(file), &st) == 0 ? (uint32_t)st.st_size : 0;
-  *s = file_state{fileno(file), window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size};
+  *s = file_state{fileno(file), window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size, nullptr, nullptr};
   return io;
 }
 
@@ -163,6 +166,12 @@ int ipod_io_file_flush(ipod_io_t io) {
   file_state *s = static_cast<file_state *>(io->user_data);
   write_out(s);
   return (s->failed || io->write_failed) ? -1 : 0;
+}
+
+void ipod_io_file_observe_reads(ipod_io_t io, ipod_io_file_read_observer observer, void *user_data) {
+  file_state *s = static_cast<file_state *>(io->user_data);
+  s->observer = observer;
+  s->observer_data = user_data;
 }
 
 void ipod_io_file_free(ipod_io_t io) {

@@ -20,6 +20,12 @@ ipod_io_t ipod_io_file_new(FILE *file);
    file, -1 after any failed write. */
 int ipod_io_file_flush(ipod_io_t io);
 void ipod_io_file_free(ipod_io_t io);
+/* Shows the observer every block the stream reads from the file, with its
+   offset, as it arrives (an import copies the file from these blocks while
+   it parses it, so that the file is read once). */
+typedef void (*ipod_io_file_read_observer)(const unsigned char *block, uint32_t offset, uint32_t count,
+                                           void *user_data);
+void ipod_io_file_observe_reads(ipod_io_t io, ipod_io_file_read_observer observer, void *user_data);
 
 #ifdef __cplusplus
 }

@@ -14,7 +14,8 @@ extern "C" {
    one is taken as MP3; ".wav" and others are refused). A track without a
    title is named after the file. Returns the new track, or null (reported)
    when the file cannot be read, holds no audio or cannot be copied; no
-   track is left behind then. */
+   track and no file is left behind then. The file is copied while it is
+   read, so that it is read once. */
 ipod_track_t ipod_track_add_from(ipod_t ipod, const char *path);
 
 #ifdef __cplusplus

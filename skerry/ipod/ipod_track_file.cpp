@@ -33,17 +33,59 @@ bool split_location(char *location, char **parts, int room, int *count) {
   return n >= 3 && !strcasecmp(parts[0], "iPod_Control") && !strcasecmp(parts[1], "Music");
 }
 
+// split_location on a copy of the location, made in `copy`.
+bool split_copy(const char *location, char (&copy)[1024], char *(&parts)[32], int *count) {
+  size_t n = std::strlen(location);
+  if (n >= sizeof copy) return false;
+  std::memcpy(copy, location, n + 1);
+  return split_location(copy, parts, 32, count);
+}
+
+// The folders of the parts but the last opened one by one below the root,
+// never through a link; the last folder's descriptor, or -1 (errno set).
+int open_folder(const char *root, char **parts, int count) {
+  int folder = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int i = 0; folder >= 0 && i + 1 < count; i++) {
+    int next = openat(folder, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    folder = next;
+  }
+  return folder;
+}
+
+// A file in the folder opened without following a link, kept only when it
+// is a regular file; -1 (errno set) otherwise.
+int open_regular_file(int folder, const char *name, int flags) {
+  int fd = openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    fd = -1;
+    errno = EINVAL;
+  }
+  return fd;
+}
+
+// The folder of a location given as text, and the file's name in `copy`;
+// -1 (errno set) for an unsafe location or an unreachable folder.
+int open_location_folder(ipod_t ipod, const char *location, char (&copy)[1024], const char **name) {
+  char *parts[32];
+  int count = 0;
+  if (!split_copy(location, copy, parts, &count)) {
+    errno = EINVAL;
+    return -1;
+  }
+  *name = parts[count - 1];
+  return open_folder(ipod->root_path, parts, count);
+}
+
 }  // namespace
 
 int ipod_location_is_safe(const char *location) {
-  if (!location) return 0;
   char copy[1024];
-  size_t n = std::strlen(location);
-  if (n >= sizeof copy) return 0;
-  std::memcpy(copy, location, n + 1);
   char *parts[32];
   int count;
-  return split_location(copy, parts, 32, &count) ? 1 : 0;
+  return location && split_copy(location, copy, parts, &count) ? 1 : 0;
 }
 
 // The folder holding the track's file, opened part by part below the root
@@ -62,12 +104,7 @@ static int open_track_folder(ipod_track_t track, ipod_string *location, const ch
     errno = EINVAL;
     return -1;
   }
-  int folder = open(track->ipod->root_path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (int i = 0; folder >= 0 && i + 1 < count; i++) {
-    int next = openat(folder, parts[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    close(folder);
-    folder = next;
-  }
+  int folder = open_folder(track->ipod->root_path, parts, count);
   if (folder < 0) ipod_error("%s(): Can't reach the folder of %s (%s)\n", caller, shown ? shown : "", std::strerror(errno));
   if (shown) ipod_string_free(shown);
   *name = parts[count - 1];
@@ -78,14 +115,8 @@ int ipod_track_file_open(ipod_track_t track, int flags, const char *caller) {
   ipod_string location;
   const char *name;
   int folder = open_track_folder(track, &location, &name, caller);
-  int fd = folder >= 0 ? openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, 0644) : -1;
+  int fd = folder >= 0 ? open_regular_file(folder, name, flags) : -1;
   int saved = errno;
-  struct stat st;
-  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    close(fd);
-    fd = -1;
-    saved = EINVAL;
-  }
   if (folder >= 0) {
     if (fd < 0) ipod_error("%s(): Can't open %s (%s)\n", caller, name, std::strerror(saved));
     close(folder);
@@ -104,5 +135,27 @@ int ipod_track_file_delete(ipod_track_t track, const char *caller) {
   int result = folder >= 0 ? unlinkat(folder, name, 0) : -1;
   if (folder >= 0) close(folder);
   if (location) ipod_string_free(location);
+  return result;
+}
+
+int ipod_location_file_open(ipod_t ipod, const char *location, int flags) {
+  char copy[1024];
+  const char *name;
+  int folder = open_location_folder(ipod, location, copy, &name);
+  if (folder < 0) return -1;
+  int fd = open_regular_file(folder, name, flags);
+  int saved = errno;
+  close(folder);
+  errno = saved;
+  return fd;
+}
+
+int ipod_location_file_delete(ipod_t ipod, const char *location) {
+  char copy[1024];
+  const char *name;
+  int folder = open_location_folder(ipod, location, copy, &name);
+  if (folder < 0) return -1;
+  int result = unlinkat(folder, name, 0);
+  close(folder);
   return result;
 }

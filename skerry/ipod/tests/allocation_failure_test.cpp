@@ -116,6 +116,14 @@ std::vector<std::string> titles_on_device() {
 using Titles = std::vector<std::string>;
 const Titles original_titles = {"One", "Two", "Three"};
 
+// Files in the device's music folders.
+size_t music_files() {
+  size_t n = 0;
+  for (const auto &entry : fs::recursive_directory_iterator(std::string(device) + "/iPod_Control/Music"))
+    n += entry.is_regular_file() ? 1 : 0;
+  return n;
+}
+
 // What an operation reported.
 struct Outcome {
   int result = -1;  // of the step that can fail
@@ -225,6 +233,7 @@ struct Sweep {
         },
         [&](const Outcome &o) -> std::string {
           if (o.result == 0 && contents(full_path(o.track)) != song) return "imported track without its file";
+          if (o.result != 0 && music_files() != 3) return "a failed import left a file behind";
           return flush_complaint(o, {"One", "Two", "Three", "Imported"});
         });
     run(

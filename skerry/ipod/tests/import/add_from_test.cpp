@@ -3,8 +3,12 @@
 // written database back.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "import_support.h"
 #include "ipod_track_add.h"
@@ -41,6 +45,26 @@ size_t music_files(const Device &device) {
 Bytes tagged_mp3() {
   return id3v2_tag(3, id3v2_text(3, "TIT2", "Imported") + id3v2_text(3, "TPE1", "Some Artist")) + mp3_frames(Frame{}, 200) +
          id3v1("Imported", "Some Artist", "An Album", "2004", "Comment", 3, 17);
+}
+
+// Bytes that differ from place to place, so that a range copied to the
+// wrong offset, twice or not at all shows.
+Bytes pattern(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (auto &c : b) {
+    seed = seed * 1103515245u + 12345u;
+    c = (unsigned char)(seed >> 16);
+  }
+  return b;
+}
+
+// An MP3 with a 600 KB picture: the tag is read whole, or, as an ID3v2.2
+// tag marked compressed, skipped by the parser.
+Bytes mp3_with_picture(bool skipped) {
+  Bytes picture = pattern(600000, skipped ? 1 : 2);
+  Bytes tag = skipped ? id3v2_tag(2, id3v2_frame(2, "PIC", picture), 0x40)
+                      : id3v2_tag(3, id3v2_text(3, "TIT2", "Pictured") + id3v2_frame(3, "APIC", picture));
+  return tag + mp3_frames(Frame{}, 1500) + id3v1("Tail", "", "", "", "", 1, 0);
 }
 
 struct AddFrom : ::testing::Test {
@@ -141,6 +165,63 @@ TEST_F(AddFrom, AFailedCopyRemovesTheTrackAgain) {
   EXPECT_EQ(ipod_track_add_from(no_folders.ipod, (local / "song.mp3").c_str()), nullptr);
   EXPECT_EQ(ipod_track_count(no_folders.ipod), 0u);
   EXPECT_TRUE(errors.contains("No music folder"));
+}
+
+TEST_F(AddFrom, TheCopyHoldsTheSourceBytesWhereverTheParserRead) {
+  Bytes moov = box("moov", mvhd(0, 1000, 2000) + audio_track("mp4a", 48000));
+  // A file on another file system (a memory one where there is one): the
+  // kernel cannot copy between them and the bytes go through memory.
+  std::string elsewhere = "/dev/shm/ipod-add-from-" + std::to_string(getpid()) + ".mp3";
+  struct stat shm, tmp;
+  bool other_file_system =
+      stat("/dev/shm", &shm) == 0 && stat(local.path.c_str(), &tmp) == 0 && shm.st_dev != tmp.st_dev;
+  struct Case {
+    std::string name;
+    Bytes bytes;
+    std::string path;
+  } cases[] = {
+      {"picture read", mp3_with_picture(false), local / "read.mp3"},
+      {"picture skipped", mp3_with_picture(true), local / "skipped.mp3"},
+      {"movie after its data", box("ftyp", text_bytes("M4A ")) + box("mdat", pattern(700000, 3)) + moov,
+       local / "late.m4a"},
+      {"another file system", mp3_with_picture(true), other_file_system ? elsewhere : local / "again.mp3"},
+  };
+  for (const Case &c : cases) {
+    write_file(c.path, c.bytes);
+    ipod_track_t t = ipod_track_add_from(device.ipod, c.path.c_str());
+    EXPECT_NE(t, nullptr) << c.name;
+    if (!t) continue;
+    EXPECT_GT(ipod_track_get_attribute(t, IPOD_TRACK_LENGTH), 0u) << c.name;
+    EXPECT_EQ(ipod_track_get_attribute(t, IPOD_TRACK_SIZE), c.bytes.size()) << c.name;
+    EXPECT_TRUE(read_file(text_of(t, IPOD_FULL_PATH)) == c.bytes) << c.name;
+    ipod_track_free(t);
+  }
+  std::remove(elsewhere.c_str());
+  EXPECT_EQ(music_files(device), std::size(cases));
+}
+
+TEST_F(AddFrom, AFullDiskFailsTheImportAndLeavesNothing) {
+  write_file(local / "big.mp3", mp3_with_picture(true));
+  write_file(local / "tail.mp3", mp3_frames(Frame{}, 1500) + id3v1("Tail", "", "", "", "", 1, 0));
+  // Files may grow to 400 KB only: writes past that fail as on a full disk
+  // (root too is held to this limit).
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 400000;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  // The first fills the disk while a skipped range is copied, the second
+  // while the parser's reads are copied.
+  ipod_track_t big = ipod_track_add_from(device.ipod, (local / "big.mp3").c_str());
+  ipod_track_t tail = ipod_track_add_from(device.ipod, (local / "tail.mp3").c_str());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(big, nullptr);
+  EXPECT_EQ(tail, nullptr);
+  EXPECT_EQ(errors.count("ipod_copy_file(): Can't write the track's file\n"), 2u);
+  EXPECT_EQ(ipod_track_count(device.ipod), 0u);
+  EXPECT_EQ(music_files(device), 0u);
 }
 
 TEST_F(AddFrom, LibgpodReadsTheImportedTracks) {
