@@ -16,7 +16,7 @@ namespace {
 // but not captioned as one.
 struct Drives : ::testing::Test {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     Bytes ipod;
     Bytes system;
 
