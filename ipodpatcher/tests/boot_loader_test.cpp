@@ -21,7 +21,7 @@ void PrintTo(const Generation& c, std::ostream* os) { *os << c.name; }
 class AddBootLoader : public ::testing::TestWithParam<Generation> {
 protected:
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
 
     Bytes disk() const { return readFile(folder.file("disk.img")); }
 

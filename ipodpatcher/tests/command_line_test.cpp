@@ -45,7 +45,7 @@ class CommandLine : public ::testing::TestWithParam<Case> {};
 TEST_P(CommandLine, ExitsWithItsStatusAndOneLineMessage) {
     const Case& c = GetParam();
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(3, 20000)));
     const ToolRun run = folder.patcher(c.args);
     EXPECT_EQ(run.status, c.status);

@@ -73,7 +73,7 @@ const Refusal kRefusals[] = {
      "disk.img has no music partition behind its firmware partition", false},
     {"FirmwarePartitionPastTheEnd",
      [] {
-         const DiskLayout layout;
+         const DiskLayout layout{};
          Bytes disk = diskWith(layout);
          disk.resize(layout.firmwareOffset() + layout.firmwareSize() - 512);
          return disk;
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedDisk, ::testing::ValuesIn(kRefusals),
 // is not an iPod's (a write that was interrupted is undone by --recover).
 TEST(WriteCheck, IsOnTheFileAndOnThePartition) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
     const Bytes wiped = makeDisk(layout, Bytes(layout.firmwareSize()));
     Bytes notFirmware = vendorFirmware(3, 20000);

@@ -83,7 +83,7 @@ TEST(SectorSize, OfAnImageIsTheOneThatFitsOrMustBeGiven) {
 
 TEST(Write, OfAShorterFileKeepsTheRestOfThePartitionAndEverythingOutside) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes before = makeDisk(layout, vendorFirmware(3, 200000));
     writeFile(folder.file("disk.img"), before);
     const Bytes firmware = vendorFirmware(2, 30000);
@@ -100,7 +100,7 @@ TEST(Write, OfAShorterFileKeepsTheRestOfThePartitionAndEverythingOutside) {
 
 TEST(Write, OfAFileLargerThanThePartitionIsRefusedBeforeWriting) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
     writeFile(folder.file("disk.img"), before);
     const Bytes firmware = vendorFirmware(3, layout.firmwareSize());
@@ -138,7 +138,7 @@ TEST(Read, ThatFailsPartWayLeavesNoFile) {
 // touched, whatever its caller asks for.
 TEST(WriteGuard, RefusesBytesOutsideThePartition) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes before = makeDisk(layout, vendorFirmware(3, 20000));
     writeFile(folder.file("disk.img"), before);
     ipodpatcher::Disk disk(folder.file("disk.img"), "disk.img", ipodpatcher::Disk::Access::ReadWrite);
@@ -154,7 +154,7 @@ TEST(WriteGuard, RefusesBytesOutsideThePartition) {
 // Each write keeps a backup; of one disk's backups the five newest stay.
 TEST(Backups, OfADiskAreTheFiveNewest) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     writeFile(folder.file("disk.img"), makeDisk(layout, vendorFirmware(3, 20000)));
     writeFile(folder.file("a.bin"), vendorFirmware(2, 30000));
     writeFile(folder.file("b.bin"), vendorFirmware(3, 40000));
@@ -182,7 +182,7 @@ TEST(Recover, WithNoInterruptedWriteChangesNothing) {
 // stands for another disk.
 TEST(InterruptedWrite, IsFoundByItsDiskNotByItsName) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes original = makeDisk(layout, vendorFirmware(3, 200000));
     writeFile(folder.file("disk.img"), original);
     // Another iPod of the same size: its music partition has its own volume

@@ -10,7 +10,7 @@ using namespace tarnwick::sample;
 
 TEST(WindowsPaths, ReachTheFilesOfTheDriveMap) {
     DiskFolder folder;
-    const DiskLayout layout;
+    const DiskLayout layout{};
     const Bytes before = makeDisk(layout, vendorFirmware(2, 30000));
     writeFile(folder.file("disk.img"), before);
     const Bytes firmware = vendorFirmware(3, 20000);
