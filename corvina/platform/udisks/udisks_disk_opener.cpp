@@ -75,8 +75,8 @@ Opened openBlock(QDBusConnection& bus, const QString& block, const char* method,
   if (!answer.error.isEmpty()) return {-1, answer.error, answer.reply.errorName()};
   auto received = qdbus_cast<QDBusUnixFileDescriptor>(answer.reply.arguments().value(0));
   int fd = received.isValid() ? fcntl(received.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
-  if (fd < 0) return {-1, QString("UDisks2 handed out no descriptor for ") + method};
-  return {fd, {}};
+  if (fd < 0) return {-1, QString("UDisks2 handed out no descriptor for ") + method, {}};
+  return {fd, {}, {}};
 }
 
 bool readable(int fd) { return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY; }

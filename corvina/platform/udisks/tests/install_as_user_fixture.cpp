@@ -28,12 +28,17 @@ void InstallAsUserTest::SetUp() {
   folder.mkdir("c");
   folder.mkdir("pictures");
   folder.mkdir("data");
-  folder.write("ipod.fixture",
-               "[Win32_DiskDrive]\nBytesPerSector=512\nCaption=Apple iPod USB Device\n"
-               "Name=\\\\.\\PHYSICALDRIVE1\nIndex=1\nSerialNumber=000A27001A2B3C4D\n[disks]\nPHYSICALDRIVE1=disk.img\n");
+  describeIpodDisk("disk.img");
   for (const char* mine : {"app", "app/Files", "app/temp", "pictures", "data"})
     ASSERT_EQ(chown((root + "/" + mine).c_str(), kNobody, kNogroup), 0) << mine;
   ASSERT_TRUE(bus.startOpenToEveryUser(root));
+}
+
+void InstallAsUserTest::describeIpodDisk(const std::string& device) {
+  folder.write("ipod.fixture",
+               "[Win32_DiskDrive]\nBytesPerSector=512\nCaption=Apple iPod USB Device\n"
+               "Name=\\\\.\\PHYSICALDRIVE1\nIndex=1\nSerialNumber=000A27001A2B3C4D\n[disks]\nPHYSICALDRIVE1=" +
+                   device + "\n");
 }
 
 void InstallAsUserTest::writeDisk(const std::string& bytes) {
@@ -48,6 +53,18 @@ std::string InstallAsUserTest::disk() const {
 
 void InstallAsUserTest::installToolScript(const std::string& text) {
   fs::permissions(folder.write("app/temp/ipodpatcher.exe", text), fs::perms::all);
+}
+
+void InstallAsUserTest::installToolForDisk(const std::string& device) {
+  installToolScript("#!/bin/bash\n"
+                    "disk=\n"
+                    "while [ $# -gt 0 ]; do case \"$1\" in --disk) disk=\"$2\";; esac; shift; done\n"
+                    "if [ -n \"$disk\" ]; then eval \"printf INSTALLED >&${disk#/dev/fd/}\"; exit 0; fi\n"
+                    "if ! [ -r " + device + " ]; then\n"
+                    "  echo 'ipodpatcher: permission denied on /dev/sdz (Apple iPod)' >&2\n"
+                    "  echo 'ipodpatcher: install the udev rule, or run with sudo' >&2\n"
+                    "  exit 3\n"
+                    "fi\n");
 }
 
 void InstallAsUserTest::installToolProgram(const std::string& hostPath) {

@@ -17,6 +17,8 @@ class InstallAsUserTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
+  // The management fixture's iPod disk (SetUp: the disk image).
+  void describeIpodDisk(const std::string& device);
   // The disk image, readable and writable by root alone.
   void writeDisk(const std::string& bytes);
   std::string disk() const;
@@ -24,6 +26,10 @@ class InstallAsUserTest : public ::testing::Test {
   // of a program.
   void installToolScript(const std::string& text);
   void installToolProgram(const std::string& hostPath);
+  // A tool that keeps the partition tool's contract on `device`: refused
+  // (status 3) when the user may not read it, and writing INSTALLED through
+  // the descriptor of --disk /dev/fd/N when given one.
+  void installToolForDisk(const std::string& device);
   // Starts the UDisks2 stand-in, as root, for the disk image.
   void startDiskService();
   // What the program printed (its message boxes) when it installed
