@@ -79,6 +79,15 @@ void InstallAsUserTest::startDiskService() {
             "ready");
 }
 
+void InstallAsUserTest::serveDiskThroughRealService(const std::string& polkitRules) {
+  std::string missing = realDiskServiceMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  loop = std::make_unique<LoopDisk>(root + "/disk.img");
+  ASSERT_NE(loop->path(), "") << "losetup did not attach " << root << "/disk.img";
+  describeIpodDisk(loop->path());
+  ASSERT_EQ(realService.start(bus.address(), polkitRules), "");
+}
+
 std::string InstallAsUserTest::installAsNobody() {
   std::string command =
       "cd " + root + " && setpriv --reuid=nobody --regid=nogroup --clear-groups env QT_QPA_PLATFORM=offscreen"

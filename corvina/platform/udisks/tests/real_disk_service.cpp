@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -91,9 +92,23 @@ LoopDisk::~LoopDisk() {
     std::fprintf(stderr, "could not detach %s\n", path_.c_str());
 }
 
-std::string RealDiskService::start(const std::string& busAddress) {
+std::string LoopDisk::read(size_t size) const {
+  std::string bytes(size, '\0');
+  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t got = fd < 0 ? -1 : pread(fd, bytes.data(), size, 0);
+  if (fd >= 0) close(fd);
+  bytes.resize(got < 0 ? 0 : size_t(got));
+  return bytes;
+}
+
+std::string RealDiskService::start(const std::string& busAddress, const std::string& polkitRules) {
   std::vector<std::string> onBus{"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress};
-  polkit_.launch({kPolkitd, "--no-debug"}, onBus);
+  if (polkitRules.empty())
+    polkit_.launch({kPolkitd, "--no-debug"}, onBus);
+  else
+    polkit_.launch({"unshare", "--mount", "sh", "-c", "mount --bind \"$0\" /etc/polkit-1/rules.d && exec \"$1\" --no-debug",
+                    polkitRules, kPolkitd},
+                   onBus);
   std::string failure = awaitName(busAddress, "org.freedesktop.PolicyKit1", polkit_);
   if (!failure.empty()) return failure;
   udisks_.launch({kUdisksd}, onBus);

@@ -28,6 +28,8 @@ class LoopDisk {
 
   // Empty when losetup failed.
   const std::string& path() const { return path_; }
+  // The device's first `size` bytes, read through a descriptor of our own.
+  std::string read(size_t size) const;
 
  private:
   std::string path_;
@@ -37,8 +39,9 @@ class LoopDisk {
 class RealDiskService {
  public:
   // Starts polkitd, then udisksd, on the bus at `busAddress`. Empty when both
-  // answer there, else what went wrong.
-  std::string start(const std::string& busAddress);
+  // answer there, else what went wrong. A folder of `polkitRules` replaces
+  // the machine's own (polkitd then runs in a mount namespace of its own).
+  std::string start(const std::string& busAddress, const std::string& polkitRules = "");
 
  private:
   BackgroundProgram polkit_, udisks_;

@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "install_as_user_fixture.h"
 #include "platform/udisks/udisks_disk_opener.h"
-#include "real_disk_service.h"
 
 namespace corvina::testing {
 namespace {
@@ -22,28 +20,18 @@ using ::testing::HasSubstr;
 using platform::DiskGrant;
 using platform::DiskUse;
 
-class RealUdisksTest : public InstallAsUserTest {
+class RealDiskServiceTest : public InstallAsUserTest {
  protected:
   void SetUp() override {
-    std::string missing = realDiskServiceMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
     InstallAsUserTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     writeDisk("DISKBYTES" + std::string(1 << 20, '\0'));
-    loop = std::make_unique<LoopDisk>(root + "/disk.img");
-    ASSERT_NE(loop->path(), "") << "losetup did not attach " << root << "/disk.img";
-    ASSERT_EQ(service.start(bus.address()), "");
+    serveDiskThroughRealService();
+    if (IsSkipped() || HasFatalFailure()) return;
     setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
   }
   void TearDown() override { unsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
 
-  // What is at the start of the device, read through a descriptor of our own.
-  std::string deviceStart() const {
-    int fd = open(loop->path().c_str(), O_RDONLY | O_CLOEXEC);
-    std::string start = readStart(fd);
-    close(fd);
-    return start;
-  }
   static std::string readStart(int fd) {
     char buffer[9];
     ssize_t got = pread(fd, buffer, sizeof buffer, 0);
@@ -55,12 +43,9 @@ class RealUdisksTest : public InstallAsUserTest {
            opened.st_rdev == device.st_rdev;
   }
   static int accessMode(int fd) { return fcntl(fd, F_GETFL) & O_ACCMODE; }
-
-  std::unique_ptr<LoopDisk> loop;  // detached after the service has stopped
-  RealDiskService service;
 };
 
-TEST_F(RealUdisksTest, BackupDescriptorsReadAndRestoreDescriptorsAlsoWriteTheDevice) {
+TEST_F(RealDiskServiceTest, BackupDescriptorsReadAndRestoreDescriptorsAlsoWriteTheDevice) {
   DiskGrant read = platform::openDiskThroughUdisks(loop->path(), DiskUse::Read);
   ASSERT_GE(read.descriptor, 0) << read.refusal;
   EXPECT_TRUE(isTheLoopDevice(read.descriptor));
@@ -76,10 +61,10 @@ TEST_F(RealUdisksTest, BackupDescriptorsReadAndRestoreDescriptorsAlsoWriteTheDev
   EXPECT_EQ(readStart(write.descriptor), "DISKBYTES");
   EXPECT_EQ(pwrite(write.descriptor, "NEW", 3, 0), 3);
   close(write.descriptor);
-  EXPECT_EQ(deviceStart(), "NEWKBYTES");
+  EXPECT_EQ(loop->read(9), "NEWKBYTES");
 }
 
-TEST_F(RealUdisksTest, ADiskClaimedByAnotherIsStillOpened) {
+TEST_F(RealDiskServiceTest, ADiskClaimedByAnotherIsStillOpened) {
   // As while a partition of the iPod is mounted: the kernel refuses
   // UDisks2's exclusive opens for backup and restore.
   int claim = open(loop->path().c_str(), O_RDONLY | O_EXCL | O_CLOEXEC);
@@ -94,15 +79,14 @@ TEST_F(RealUdisksTest, ADiskClaimedByAnotherIsStillOpened) {
   close(claim);
 }
 
-TEST_F(RealUdisksTest, AsNobodyPolkitRefusesAndTheUserIsToldWhy) {
-  describeIpodDisk(loop->path());
+TEST_F(RealDiskServiceTest, AsNobodyPolkitRefusesAndTheUserIsToldWhy) {
   installToolForDisk(loop->path());
   folder.write("app/Files/loader1.bin", "LOADER");
   std::string printed = installAsNobody();
   EXPECT_THAT(printed,
               HasSubstr("The desktop's disk service did not open the iPod's disk: Not authorized to perform operation.\n"))
       << printed;
-  EXPECT_EQ(deviceStart(), "DISKBYTES");
+  EXPECT_EQ(loop->read(9), "DISKBYTES");
 }
 
 }  // namespace
