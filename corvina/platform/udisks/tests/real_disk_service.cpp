@@ -68,7 +68,7 @@ LoopDisk::LoopDisk(const std::string& image)
     : path_(commandOutput("losetup --find --show '" + image + "' 2>/dev/null")) {
   if (path_.empty()) return;
   if (fs::exists("/run/udev/control")) {
-    std::system("udevadm settle --timeout=10");
+    if (std::system("udevadm settle --timeout=10") != 0) std::fprintf(stderr, "udev did not settle\n");
     return;
   }
   struct stat device;
