@@ -53,12 +53,30 @@ Answer call(QDBusConnection& bus, const QString& path, const char* interface, co
   return {reply, reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
 }
 
-// The descriptor of a reply, as our own copy; -1 when there is none.
-int descriptorOf(const Answer& answer) {
-  if (!answer.error.isEmpty() || answer.reply.arguments().isEmpty()) return -1;
-  auto received = qdbus_cast<QDBusUnixFileDescriptor>(answer.reply.arguments().first());
-  if (!received.isValid()) return -1;
-  return fcntl(received.fileDescriptor(), F_DUPFD_CLOEXEC, 3);
+// UDisks2 opens for backup and restore exclusively (O_EXCL), which the
+// kernel refuses while a partition of the disk is mounted, as the iPod's
+// usually is: UDisks2 answers this error ("Device or resource busy"), and
+// OpenDevice, which does not claim the disk, still opens it. Its refusals
+// (Error.NotAuthorized...) are final: asking again would only ask the user
+// for their password a second time.
+const char* const kOpenFailed = "org.freedesktop.UDisks2.Error.Failed";
+
+struct Opened {
+  int fd = -1;
+  QString error;  // why not, when fd is -1
+  QString errorName;
+};
+
+// Calls one of the Block methods that hand out a descriptor and keeps our own
+// copy of it; the reply's copy goes with the reply, so that an exclusive
+// open ends when we close ours.
+Opened openBlock(QDBusConnection& bus, const QString& block, const char* method, const QVariantList& arguments) {
+  Answer answer = call(bus, block, kBlockInterface, method, arguments);
+  if (!answer.error.isEmpty()) return {-1, answer.error, answer.reply.errorName()};
+  auto received = qdbus_cast<QDBusUnixFileDescriptor>(answer.reply.arguments().value(0));
+  int fd = received.isValid() ? fcntl(received.fileDescriptor(), F_DUPFD_CLOEXEC, 3) : -1;
+  if (fd < 0) return {-1, QString("UDisks2 handed out no descriptor for ") + method, {}};
+  return {fd, {}, {}};
 }
 
 bool readable(int fd) { return (fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY; }
@@ -79,20 +97,15 @@ DiskGrant open(QDBusConnection& bus, const std::string& devicePath, DiskUse use)
   QString error;
   QString block = blockObject(bus, devicePath, error);
   if (block.isEmpty()) return {-1, error.toStdString()};
-  if (use == DiskUse::Read) {
-    Answer backup = call(bus, block, kBlockInterface, "OpenForBackup", {QVariantMap{}});
-    int fd = descriptorOf(backup);
-    return fd >= 0 ? DiskGrant{fd, ""} : DiskGrant{-1, backup.error.toStdString()};
-  }
-  Answer restore = call(bus, block, kBlockInterface, "OpenForRestore", {QVariantMap{}});
-  int fd = descriptorOf(restore);
-  if (fd >= 0 && readable(fd)) return {fd, ""};
-  if (fd >= 0) close(fd);
-  Answer device = call(bus, block, kBlockInterface, "OpenDevice", {QString("rw"), QVariantMap{}});
-  int both = descriptorOf(device);
-  if (both >= 0) return {both, ""};
-  std::string refusal = restore.error.toStdString();
-  return {-1, refusal.empty() ? "UDisks2 opened the disk for writing only" : refusal};
+  bool reading = use == DiskUse::Read;
+  Opened claimed = openBlock(bus, block, reading ? "OpenForBackup" : "OpenForRestore", {QVariantMap{}});
+  if (claimed.fd >= 0 && (reading || readable(claimed.fd))) return {claimed.fd, ""};
+  if (claimed.fd >= 0)
+    close(claimed.fd);
+  else if (claimed.errorName != kOpenFailed)
+    return {-1, claimed.error.toStdString()};
+  Opened shared = openBlock(bus, block, "OpenDevice", {QString(reading ? "r" : "rw"), QVariantMap{}});
+  return {shared.fd, shared.error.toStdString()};
 }
 
 }  // namespace

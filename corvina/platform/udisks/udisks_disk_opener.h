@@ -13,8 +13,11 @@ namespace corvina::platform {
 // Asks UDisks2 for the block device at `devicePath`: OpenForBackup for
 // reading, OpenForRestore for writing. The partition tool reads what it
 // replaces, so a restore descriptor that cannot be read (UDisks2 opens it
-// write-only) is exchanged for one from OpenDevice("rw"). Lets window
-// events run while polkit asks the user.
+// write-only) is exchanged for one from OpenDevice("rw"). When the disk is
+// busy (both open it exclusively, which fails while one of its partitions
+// is mounted), OpenDevice("r" or "rw") opens it without claiming it. A
+// refusal is not asked again. Lets window events run while polkit asks the
+// user.
 DiskGrant openDiskThroughUdisks(const std::string& devicePath, DiskUse use);
 
 }  // namespace corvina::platform

@@ -28,12 +28,17 @@ void InstallAsUserTest::SetUp() {
   folder.mkdir("c");
   folder.mkdir("pictures");
   folder.mkdir("data");
-  folder.write("ipod.fixture",
-               "[Win32_DiskDrive]\nBytesPerSector=512\nCaption=Apple iPod USB Device\n"
-               "Name=\\\\.\\PHYSICALDRIVE1\nIndex=1\nSerialNumber=000A27001A2B3C4D\n[disks]\nPHYSICALDRIVE1=disk.img\n");
+  describeIpodDisk("disk.img");
   for (const char* mine : {"app", "app/Files", "app/temp", "pictures", "data"})
     ASSERT_EQ(chown((root + "/" + mine).c_str(), kNobody, kNogroup), 0) << mine;
   ASSERT_TRUE(bus.startOpenToEveryUser(root));
+}
+
+void InstallAsUserTest::describeIpodDisk(const std::string& device) {
+  folder.write("ipod.fixture",
+               "[Win32_DiskDrive]\nBytesPerSector=512\nCaption=Apple iPod USB Device\n"
+               "Name=\\\\.\\PHYSICALDRIVE1\nIndex=1\nSerialNumber=000A27001A2B3C4D\n[disks]\nPHYSICALDRIVE1=" +
+                   device + "\n");
 }
 
 void InstallAsUserTest::writeDisk(const std::string& bytes) {
@@ -50,6 +55,18 @@ void InstallAsUserTest::installToolScript(const std::string& text) {
   fs::permissions(folder.write("app/temp/ipodpatcher.exe", text), fs::perms::all);
 }
 
+void InstallAsUserTest::installToolForDisk(const std::string& device) {
+  installToolScript("#!/bin/bash\n"
+                    "disk=\n"
+                    "while [ $# -gt 0 ]; do case \"$1\" in --disk) disk=\"$2\";; esac; shift; done\n"
+                    "if [ -n \"$disk\" ]; then eval \"printf INSTALLED >&${disk#/dev/fd/}\"; exit 0; fi\n"
+                    "if ! [ -r " + device + " ]; then\n"
+                    "  echo 'ipodpatcher: permission denied on /dev/sdz (Apple iPod)' >&2\n"
+                    "  echo 'ipodpatcher: install the udev rule, or run with sudo' >&2\n"
+                    "  exit 3\n"
+                    "fi\n");
+}
+
 void InstallAsUserTest::installToolProgram(const std::string& hostPath) {
   fs::copy_file(hostPath, folder.path() / "app/temp/ipodpatcher.exe");
   fs::permissions(folder.path() / "app/temp/ipodpatcher.exe", fs::perms::all);
@@ -60,6 +77,15 @@ void InstallAsUserTest::startDiskService() {
   ASSERT_EQ(diskService.start({UDISKS_STAND_IN, image, image, root + "/calls.log"},
                               {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.address()}),
             "ready");
+}
+
+void InstallAsUserTest::serveDiskThroughRealService(const std::string& polkitRules) {
+  std::string missing = realDiskServiceMissing();
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  loop = std::make_unique<LoopDisk>(root + "/disk.img");
+  ASSERT_NE(loop->path(), "") << "losetup did not attach " << root << "/disk.img";
+  describeIpodDisk(loop->path());
+  ASSERT_EQ(realService.start(bus.address(), polkitRules), "");
 }
 
 std::string InstallAsUserTest::installAsNobody() {

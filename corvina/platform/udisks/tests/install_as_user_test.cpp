@@ -22,17 +22,7 @@ class InstallWithToolStandInTest : public InstallAsUserTest {
     InstallAsUserTest::SetUp();
     if (IsSkipped()) return;
     writeDisk("DISKBYTES");
-    // Refused without access, and writing through an inherited descriptor
-    // (--disk /dev/fd/N) when given one.
-    installToolScript("#!/bin/bash\n"
-                      "disk=\n"
-                      "while [ $# -gt 0 ]; do case \"$1\" in --disk) disk=\"$2\";; esac; shift; done\n"
-                      "if [ -n \"$disk\" ]; then eval \"printf INSTALLED >&${disk#/dev/fd/}\"; exit 0; fi\n"
-                      "if ! [ -r " + root + "/disk.img ]; then\n"
-                      "  echo 'ipodpatcher: permission denied on /dev/sdz (Apple iPod)' >&2\n"
-                      "  echo 'ipodpatcher: install the udev rule, or run with sudo' >&2\n"
-                      "  exit 3\n"
-                      "fi\n");
+    installToolForDisk(root + "/disk.img");
     folder.write("app/Files/loader1.bin", "LOADER");
   }
 };

@@ -2,7 +2,8 @@
 // disk that only root may open: denied and told without the disk service,
 // installed through the UDisks2 stand-in's descriptor with it, nothing
 // outside the firmware partition touched, and the tool's backup named by the
-// disk's serial number.
+// disk's serial number. The same install also goes through the real udisksd
+// and polkitd, the sample disk a loop device.
 #include <gmock/gmock.h>
 
 #include <filesystem>
@@ -39,6 +40,30 @@ class InstallWithPartitionToolTest : public InstallAsUserTest {
   tarnwick::sample::DiskLayout layout;
   std::string original;
 };
+
+// polkit lets nobody open the disk, as it does once the user has typed their
+// password.
+class InstallThroughRealDiskServiceTest : public InstallWithPartitionToolTest {
+ protected:
+  void SetUp() override {
+    InstallWithPartitionToolTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    folder.write("polkit/50-nobody-authenticated.rules",
+                 "polkit.addRule(function(action, subject) {\n"
+                 "  if (action.id.indexOf('org.freedesktop.udisks2.open-device') == 0 && subject.user == 'nobody')\n"
+                 "    return polkit.Result.YES;\n"
+                 "});\n");
+    serveDiskThroughRealService(root + "/polkit");
+  }
+};
+
+TEST_F(InstallThroughRealDiskServiceTest, TheToolWritesThroughTheDescriptorUdisksHandsOut) {
+  std::string printed = installAsNobody();
+  EXPECT_THAT(printed, Not(HasSubstr("failed"))) << printed;
+  std::string installed = loop->read(original.size());
+  EXPECT_NE(installed, original);
+  EXPECT_EQ(outsidePartition(installed), outsidePartition(original));
+}
 
 TEST_F(InstallWithPartitionToolTest, DeniedWithoutTheDiskServiceAndInstalledThroughIt) {
   std::string printed = installAsNobody();

@@ -1,7 +1,9 @@
 #include "private_bus.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,9 +16,8 @@ namespace corvina::testing {
 
 BackgroundProgram::~BackgroundProgram() { stop(); }
 
-std::string BackgroundProgram::start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  int out[2];
-  if (pipe(out) != 0) return {};
+void BackgroundProgram::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                              int standardOutput) {
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) entries.push_back(*entry);
   entries.insert(entries.end(), environment.begin(), environment.end());
@@ -27,12 +28,19 @@ std::string BackgroundProgram::start(const std::vector<std::string>& argv, const
   env.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
+    // Ends with the test also when the test is killed (a daemon that drops
+    // its privileges forgets this, and ends with the bus instead).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (standardOutput >= 0) dup2(standardOutput, STDOUT_FILENO);
     execvpe(args[0], args.data(), env.data());
     _exit(127);
   }
+}
+
+std::string BackgroundProgram::start(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  spawn(argv, environment, out[1]);
   close(out[1]);
   output_ = out[0];
   std::string line;
@@ -40,6 +48,15 @@ std::string BackgroundProgram::start(const std::vector<std::string>& argv, const
   char c;
   while (poll(&ready, 1, 10000) > 0 && read(output_, &c, 1) == 1 && c != '\n') line += c;
   return line;
+}
+
+void BackgroundProgram::launch(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  spawn(argv, environment, -1);
+}
+
+bool BackgroundProgram::running() {
+  if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) != 0) pid_ = -1;
+  return pid_ > 0;
 }
 
 void BackgroundProgram::stop() {

@@ -21,9 +21,15 @@ class BackgroundProgram {
   // (empty when none came within ten seconds). `environment` adds
   // "NAME=value" entries.
   std::string start(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+  // Starts the program without waiting for it; its output goes to ours.
+  void launch(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+  bool running();
   void stop();
 
  private:
+  // -1 for `standardOutput` keeps ours.
+  void spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int standardOutput);
+
   pid_t pid_ = -1;
   int output_ = -1;
 };

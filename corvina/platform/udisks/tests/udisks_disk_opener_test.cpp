@@ -84,6 +84,23 @@ TEST_F(UdisksOpenerTest, AWriteOnlyRestoreDescriptorIsExchangedForOneThatAlsoRea
   EXPECT_THAT(calls(), ElementsAre("ResolveDevice /dev/sdz", "OpenForRestore", "OpenDevice rw"));
 }
 
+TEST_F(UdisksOpenerTest, ABusyDiskIsOpenedWithoutClaimingIt) {
+  startStandIn({"--busy"});
+  DiskGrant read = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Read);
+  ASSERT_GE(read.descriptor, 0) << read.refusal;
+  EXPECT_EQ(readAll(read.descriptor), "DISKBYTES");
+  EXPECT_EQ(pwrite(read.descriptor, "X", 1, 0), -1);
+  close(read.descriptor);
+
+  DiskGrant write = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Write);
+  ASSERT_GE(write.descriptor, 0) << write.refusal;
+  EXPECT_EQ(pwrite(write.descriptor, "NEW", 3, 0), 3);
+  EXPECT_EQ(readAll(write.descriptor), "NEWKBYTES");
+  close(write.descriptor);
+  EXPECT_THAT(calls(), ElementsAre("ResolveDevice /dev/sdz", "OpenForBackup", "OpenDevice r", "ResolveDevice /dev/sdz",
+                                   "OpenForRestore", "OpenDevice rw"));
+}
+
 TEST_F(UdisksOpenerTest, RefusalsSayWhy) {
   // No service on the bus yet.
   DiskGrant grant = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Read);
@@ -97,6 +114,8 @@ TEST_F(UdisksOpenerTest, RefusalsSayWhy) {
 
   grant = platform::openDiskThroughUdisks("/dev/sdy", DiskUse::Read);
   EXPECT_EQ(grant.refusal, "UDisks2 knows no block device /dev/sdy");
+  // A refusal is final: OpenDevice would ask the user a second time.
+  EXPECT_THAT(calls(), ElementsAre("ResolveDevice /dev/sdz", "OpenForRestore", "ResolveDevice /dev/sdy"));
 
   // No bus at all.
   setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (folder.path() / "no-bus").string()).c_str(), 1);

@@ -1,15 +1,17 @@
 // A stand-in for UDisks2 on a private bus, for tests: it knows one block
 // device, which is a disk image, and answers ResolveDevice, OpenForBackup,
 // OpenForRestore and OpenDevice for it, or refuses as polkit does when the
-// user is not authorized. Runs with the privileges of whoever starts it, as
+// user is not authorized, or as UDisks2 does when the disk is busy. Runs with the privileges of whoever starts it, as
 // udisksd does as root.
 //
-//   udisks_stand_in DEVICE IMAGE LOG [--refuse] [--restore-write-only]
+//   udisks_stand_in DEVICE IMAGE LOG [--refuse] [--restore-write-only] [--busy]
 //
 // The bus is DBUS_SYSTEM_BUS_ADDRESS. Each call is appended to LOG as
 // "<method> <argument>"; "ready" goes to standard output once the name is
 // taken. --restore-write-only hands out OpenForRestore's descriptor
-// write-only, as UDisks2 itself does.
+// write-only, as UDisks2 itself does. --busy fails OpenForBackup and
+// OpenForRestore, which UDisks2 opens exclusively, as while a partition of
+// the disk is mounted.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -34,6 +36,7 @@ struct Settings {
   QString device, image, log;
   bool refuse = false;
   bool restoreWriteOnly = false;
+  bool busy = false;
 };
 
 void logCall(const Settings& settings, const QString& line) {
@@ -64,20 +67,25 @@ class Block : public QObject, protected QDBusContext {
  public:
   explicit Block(const Settings& settings) : settings_(settings) {}
  public slots:
-  QDBusUnixFileDescriptor OpenForBackup(const QVariantMap&) { return openImage("OpenForBackup", O_RDONLY); }
+  QDBusUnixFileDescriptor OpenForBackup(const QVariantMap&) { return openImage("OpenForBackup", O_RDONLY, true); }
   QDBusUnixFileDescriptor OpenForRestore(const QVariantMap&) {
-    return openImage("OpenForRestore", settings_.restoreWriteOnly ? O_WRONLY : O_RDWR);
+    return openImage("OpenForRestore", settings_.restoreWriteOnly ? O_WRONLY : O_RDWR, true);
   }
   QDBusUnixFileDescriptor OpenDevice(const QString& mode, const QVariantMap&) {
     int flags = mode == "r" ? O_RDONLY : mode == "w" ? O_WRONLY : O_RDWR;
-    return openImage("OpenDevice " + mode, flags);
+    return openImage("OpenDevice " + mode, flags, false);
   }
 
  private:
-  QDBusUnixFileDescriptor openImage(const QString& call, int flags) {
+  QDBusUnixFileDescriptor openImage(const QString& call, int flags, bool exclusive) {
     logCall(settings_, call);
     if (settings_.refuse) {
       sendErrorReply("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain", "Not authorized to perform operation");
+      return {};
+    }
+    if (settings_.busy && exclusive) {
+      sendErrorReply("org.freedesktop.UDisks2.Error.Failed",
+                     "Error opening device " + settings_.device + ": Device or resource busy");
       return {};
     }
     int fd = open(QFile::encodeName(settings_.image).constData(), flags | O_CLOEXEC);
@@ -99,10 +107,11 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList args = application.arguments();
   if (args.size() < 4) {
-    std::fprintf(stderr, "usage: udisks_stand_in DEVICE IMAGE LOG [--refuse] [--restore-write-only]\n");
+    std::fprintf(stderr, "usage: udisks_stand_in DEVICE IMAGE LOG [--refuse] [--restore-write-only] [--busy]\n");
     return 2;
   }
-  Settings settings{args[1], args[2], args[3], args.contains("--refuse"), args.contains("--restore-write-only")};
+  Settings settings{args[1], args[2], args[3], args.contains("--refuse"), args.contains("--restore-write-only"),
+                    args.contains("--busy")};
   QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS"), "stand-in");
   Manager manager(settings);
   Block block(settings);
