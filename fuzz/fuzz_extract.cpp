@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const fs::path& p = entry.path();
     if (p == archive || p == root / "ipod" || p == root / "ipod" / "Modules") continue;
-    std::string relative = p.lexically_relative(root / "ipod" / "Modules").string();
-    if (relative.empty() || relative.rfind("..", 0) == 0) std::abort();
+    // Outside the target when the way there starts by going up (a name
+    // such as "..)" is an ordinary name inside it).
+    fs::path relative = p.lexically_relative(root / "ipod" / "Modules");
+    if (relative.empty() || *relative.begin() == "..") std::abort();
     if (entry.is_symlink() || !(entry.is_regular_file() || entry.is_directory())) std::abort();
     if (entry.is_regular_file() &&
         (fs::status(p).permissions() & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
