@@ -17,6 +17,16 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j 2 --target skerry-sim skerry ipod-demo-device
 
+# Without a display the window cannot be shown; the screenshot tour runs
+# offscreen then.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  case " $* " in
+    *" --screenshots "*) export QT_QPA_PLATFORM=offscreen ;;
+    *) echo "skerry-sim: no display to show the simulator on; give --screenshots DIR to record its tour without one" >&2
+       exit 2 ;;
+  esac
+fi
+
 work=$(mktemp -d /tmp/skerry-sim-XXXXXX)
 demo=$(find "$build/skerry/ipod" -name ipod-demo-device -type f -perm -u+x | head -n 1)
 "$demo" "$work/local"
