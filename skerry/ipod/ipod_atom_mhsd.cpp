@@ -41,7 +41,7 @@ int mhsd_read(ipod_io_t io, uint32_t version, void *data) {
   d->type = ipod_io_getul(io);
   if (!is_known(d->type)) {
     // Kept whole, tag to end, and written back as it was (left in the file
-    // image when there is one).
+    // image when there is one, a large one's body even in the file).
     d->raw_length = atom_end - start;
     if (io->image) {
       d->raw = const_cast<unsigned char *>(io->image->data + start);
@@ -71,6 +71,13 @@ void mhsd_prepare_to_write(ipod_atom root, uint32_t version, void *data) {
 
 void mhsd_write(ipod_io_t io, uint32_t version, void *data) {
   auto *d = static_cast<ipod_atom_mhsd_struct *>(data);
+  if (d->raw && d->image) {
+    // Part of it may still lie in the file only; a file that no longer
+    // holds it fails the write rather than give wrong bytes.
+    if (ipod_image_write_range(d->image, (uint32_t)(d->raw - d->image->data), d->raw_length, io) != 0)
+      io->write_failed = 1;
+    return;
+  }
   if (d->raw) {
     ipod_io_write(io, d->raw, d->raw_length, nullptr);
     return;
@@ -89,7 +96,10 @@ void *mhsd_copy(void *data) {
   *c = ipod_atom_mhsd_struct{d->type, nullptr, nullptr, d->raw_length, nullptr};
   bool ok = true;
   if (d->child) ok = (c->child = ipod_atom_copy(d->child)) != nullptr;
-  if (d->raw) ok = ok && (c->raw = static_cast<unsigned char *>(ipod_memory_dup(d->raw, d->raw_length))) != nullptr;
+  if (d->raw && d->image)
+    ok = ok && (c->raw = ipod_image_copy_range(d->image, (uint32_t)(d->raw - d->image->data), d->raw_length));
+  else if (d->raw)
+    ok = ok && (c->raw = static_cast<unsigned char *>(ipod_memory_dup(d->raw, d->raw_length))) != nullptr;
   if (!ok) {
     release(c);
     ipod_memory_free(c);

@@ -3,11 +3,18 @@
    opening a large database costs one read and one block. The file is read
    into a block of the library's own, never mapped: a mapped file that
    another program shortens (or a device that goes away) would kill the
-   process at the next touch of a page that is no longer there. */
+   process at the next touch of a page that is no longer there.
+
+   Large data sets that the library keeps as they are (album lists and the
+   like, of types it does not read) are left in the file: their place in the
+   block is never touched, so they cost no memory, and they are read from
+   the file, which stays open, only when they are written or copied. */
 #ifndef IPOD_IMAGE_H
 #define IPOD_IMAGE_H
 
 #include <stdint.h>
+
+#include "ipod_io.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -17,6 +24,9 @@ typedef struct ipod_image_struct {
   const unsigned char *data;
   uint32_t size;
   uint32_t references;
+  /* The parts left in the file; null when the block holds all of it (an
+     image made in memory leaves this null). */
+  struct ipod_image_unread_struct *unread;
 } ipod_image_struct;
 
 typedef ipod_image_struct *ipod_image_t;
@@ -26,6 +36,14 @@ typedef ipod_image_struct *ipod_image_t;
 ipod_image_t ipod_image_open(const char *path);
 void ipod_image_ref(ipod_image_t image);
 void ipod_image_unref(ipod_image_t image);
+
+/* Writes the image's bytes [offset, offset + length) to the stream, those
+   left in the file read from it now. 0, or -1 (reported) when the file no
+   longer holds them as it did when opened: changed since, shortened, gone. */
+int ipod_image_write_range(ipod_image_t image, uint32_t offset, uint32_t length, ipod_io_t io);
+/* The same bytes in a new block of the library's; null (reported) when
+   they cannot be had. */
+unsigned char *ipod_image_copy_range(ipod_image_t image, uint32_t offset, uint32_t length);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "atom_bytes.h"
 #include "device_fixture.h"
 #include "ipod.h"
 #include "ipod_atom.h"
@@ -638,4 +640,61 @@ TEST(Tracks, LinksAndPlacesOutsideTheMusicFoldersAreRefused) {
   EXPECT_EQ(ipod_track_upload(t, (d.folder.dir / "song.mp3").c_str(), nullptr, nullptr), -1);  // no such folder here
   EXPECT_EQ(text_of(t, IPOD_FULL_PATH), d.folder.root() + "/ipod_control/music/F00/SAME.mp3");
   ipod_track_free(t);
+}
+
+// A large data set of a type the library keeps as it is (an album list) is
+// left in the file at opening and written from it: unchanged by a flush,
+// and never written from a file that another program changed since.
+TEST(Device, LargeKeptDataSetsAreWrittenFromTheFile) {
+  DeviceFolder folder;
+  {
+    ErrorCapture quiet;
+    ipod_t ipod = ipod_new(folder.root().c_str());
+    for (int i = 0; i < 3; i++) add_track(ipod, ("Title " + std::to_string(i)).c_str(), nullptr);
+    ASSERT_EQ(ipod_flush(ipod), 0);
+    ipod_free(ipod);
+  }
+  // A type 4 data set of 200 KB after the tracks.
+  Bytes b = read_file(folder.database());
+  Bytes album_set = {'m', 'h', 's', 'd', 96, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0};
+  album_set.resize(96, 0);
+  for (uint32_t i = 0; album_set.size() < 200000; i++) album_set.push_back((unsigned char)(i * 7 + i / 251));
+  uint32_t set_size = (uint32_t)album_set.size();
+  std::memcpy(album_set.data() + 8, &set_size, 4);
+  size_t first = le32(b, 4), second = first + le32(b, first + 8);
+  Bytes with(b.begin(), b.begin() + (long)second);
+  with.insert(with.end(), album_set.begin(), album_set.end());
+  with.insert(with.end(), b.begin() + (long)second, b.end());
+  with[20] = (unsigned char)(with[20] + 1);  // data set count
+  uint32_t total = (uint32_t)with.size();
+  std::memcpy(with.data() + 8, &total, 4);
+  write_file(folder.database(), with);
+
+  {
+    ErrorCapture quiet;
+    ipod_t ipod = ipod_new(folder.root().c_str());
+    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+    ipod_track_set_text(t, IPOD_TITLE, "Changed");
+    ipod_track_free(t);
+    ASSERT_EQ(ipod_flush(ipod), 0);
+    ipod_free(ipod);
+  }
+  Bytes written = read_file(folder.database());
+  EXPECT_NE(std::search(written.begin(), written.end(), album_set.begin(), album_set.end()), written.end());
+
+  // Changed in place by another program while open: the flush fails and
+  // leaves that program's file.
+  ErrorCapture errors;
+  ipod_t ipod = ipod_new(folder.root().c_str());
+  ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+  ipod_track_set_text(t, IPOD_TITLE, "Again");
+  ipod_track_free(t);
+  written[written.size() / 2] ^= 0xFF;
+  write_file(folder.database(), written);
+  struct timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, folder.database().c_str(), later, 0), 0);
+  EXPECT_EQ(ipod_flush(ipod), -1);
+  EXPECT_TRUE(errors.contains("changed since it was read"));
+  EXPECT_EQ(read_file(folder.database()), written);
+  ipod_free(ipod);
 }
