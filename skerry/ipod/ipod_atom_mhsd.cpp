@@ -39,7 +39,7 @@ int mhsd_read(ipod_io_t io, uint32_t version, void *data) {
   if (ipod_atom_check_extent(io, IPOD_TAG_MHSD, start, header_end, atom_end, 16) != 0) return -1;
   release(d);
   d->type = ipod_io_getul(io);
-  if (!is_known(d->type)) {
+  if (!is_known(d->type) || (d->type == IPOD_MHSD_PODCASTS && io->image && io->image->podcasts_kept_as_read)) {
     // Kept whole, tag to end, and written back as it was (left in the file
     // image when there is one, a large one's body even in the file).
     d->raw_length = atom_end - start;

@@ -1,4 +1,5 @@
 #include "ipod_image.h"
+#include "ipod_atom_mhsd.h"
 #include "ipod_error.h"
 #include "ipod_memory.h"
 
@@ -48,24 +49,38 @@ struct ipod_image_unread_struct {
 
 namespace {
 
-bool known_data_set(uint32_t type) { return type >= 1 && type <= 3; }
-
-// The bodies of the large data sets of types the library keeps as they are,
-// found from the headers of the database and its data sets alone; only
-// their first 16 bytes (tag, sizes, type) are read with the rest.
-void find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread) {
-  unsigned char b[16];
-  if (size < 12 || !read_at(fd, b, 12, 0) || std::memcmp(b, "mhbd", 4) != 0) return;
-  uint32_t at = le32(b + 4), end = le32(b + 8);
-  if (at < 12 || end > size) return;
-  while (end >= 16 && at <= end - 16 && unread->count < most_left_unread) {
-    if (!read_at(fd, b, 16, at) || std::memcmp(b, "mhsd", 4) != 0) return;
-    uint32_t total = le32(b + 8);
-    if (total < 16 || total > end - at) return;
-    if (!known_data_set(le32(b + 12)) && total >= smallest_left_unread)
-      unread->ranges[unread->count++] = {at + 16, total - 16};
+// The data sets of the database, from its header and theirs alone: the
+// bodies of the large ones that the library keeps as they are are left
+// unread (only their first 16 bytes, tag, sizes and type, are read with
+// the rest). Returns whether the podcast data set is kept as read.
+bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread) {
+  unsigned char b[24];
+  if (size < 24 || !read_at(fd, b, 24, 0) || std::memcmp(b, "mhbd", 4) != 0) return false;
+  uint32_t at = le32(b + 4), end = le32(b + 8), count = le32(b + 20);
+  if (at < 24 || end > size) return false;
+  struct set {
+    uint32_t at, total, type;
+  } sets[most_left_unread];
+  uint32_t found = 0;
+  bool playlists = false;
+  while (found < count && found < most_left_unread && end >= 16 && at <= end - 16) {
+    if (!read_at(fd, b, 16, at) || std::memcmp(b, "mhsd", 4) != 0) break;
+    uint32_t total = le32(b + 8), type = le32(b + 12);
+    if (total < 16 || total > end - at) break;
+    sets[found++] = {at, total, type};
+    playlists = playlists || type == IPOD_MHSD_PLAYLISTS;
     at += total;
   }
+  // As the database's writer decides: with a playlist data set among more
+  // than two, the podcast data set is written as a copy of it.
+  bool podcasts_kept = playlists && count > 2;
+  for (uint32_t i = 0; i < found; i++) {
+    bool kept = (sets[i].type < IPOD_MHSD_TRACKS || sets[i].type > IPOD_MHSD_PODCASTS) ||
+                (sets[i].type == IPOD_MHSD_PODCASTS && podcasts_kept);
+    if (kept && sets[i].total >= smallest_left_unread)
+      unread->ranges[unread->count++] = {sets[i].at + 16, sets[i].total - 16};
+  }
+  return podcasts_kept;
 }
 
 // Reads the file into the block but for the ranges left unread.
@@ -145,11 +160,11 @@ ipod_image_t ipod_image_open(const char *path) {
   // memory. Never taken for a missing file, which would start an empty
   // database.
   auto *block = static_cast<unsigned char *>(ipod_memory_alloc(size ? size : 1));
-  bool ok = image && unread && block;
+  bool ok = image && unread && block, podcasts_kept = false;
   if (!ok) errno = ENOMEM;
   if (ok) {
     *unread = ipod_image_unread_struct{fd, st, 0, {}};
-    find_unread_ranges(fd, size, unread);
+    podcasts_kept = find_unread_ranges(fd, size, unread);
     ok = read_all_but_unread(fd, block, size, *unread);
   }
   if (!ok) {
@@ -164,7 +179,7 @@ ipod_image_t ipod_image_open(const char *path) {
     unread = nullptr;
     close(fd);
   }
-  *image = ipod_image_struct{block, size, 1, unread};
+  *image = ipod_image_struct{block, size, 1, unread, podcasts_kept ? 1 : 0};
   return image;
 }
 

@@ -6,7 +6,8 @@
    process at the next touch of a page that is no longer there.
 
    Large data sets that the library keeps as they are (album lists and the
-   like, of types it does not read) are left in the file: their place in the
+   like, of types it does not read, and the podcast data set that a write
+   replaces) are left in the file: their place in the
    block is never touched, so they cost no memory, and they are read from
    the file, which stays open, only when they are written or copied. */
 #ifndef IPOD_IMAGE_H
@@ -27,6 +28,10 @@ typedef struct ipod_image_struct {
   /* The parts left in the file; null when the block holds all of it (an
      image made in memory leaves this null). */
   struct ipod_image_unread_struct *unread;
+  /* Set when the database has a playlist data set besides others: every
+     write replaces the podcast data set with a copy of it, so the podcast
+     data set is kept as read (and a large one left in the file). */
+  int podcasts_kept_as_read;
 } ipod_image_struct;
 
 typedef ipod_image_struct *ipod_image_t;

@@ -101,6 +101,31 @@ TEST(Interop, LibgpodReadsOurChangesAndNothingIsLost) {
   EXPECT_EQ(after[4] | after[5] << 8, (int)header_size);
 }
 
+// The podcast data set that libgpod wrote is kept as read (a large one left
+// in the file) and replaced at the flush by a copy of the playlist data set:
+// a removed track leaves both, and libgpod reads the result.
+TEST(Interop, ThePodcastDataSetIsWrittenAsACopyOfThePlaylists) {
+  Device d;
+  run(helper() + " make " + d.db() + " 400 4 60");
+  ASSERT_GE(data_sets(read_file(d.db())).find(3)->second.size(), 64u * 1024);
+  ErrorCapture errors;
+  ipod_t ipod = ipod_new(d.dir.path.c_str());
+  ASSERT_NE(ipod, nullptr);
+  ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+  uint32_t id = ipod_track_get_attribute(t, IPOD_TRACK_ID);
+  ipod_track_remove(t);
+  ipod_track_free(t);
+  EXPECT_EQ(ipod_flush(ipod), 0);
+  ipod_free(ipod);
+
+  auto sets = data_sets(read_file(d.db()));
+  std::vector<unsigned char> podcasts = sets.find(3)->second, playlists = sets.find(2)->second;
+  podcasts[12] = 2;
+  EXPECT_TRUE(podcasts == playlists);
+  std::string dump = run(helper() + " dump " + d.db());
+  EXPECT_EQ(dump.find("id=" + std::to_string(id) + " "), std::string::npos);
+}
+
 TEST(Interop, LibgpodReadsADatabaseMadeFromScratch) {
   Device d;
   ErrorCapture errors;
