@@ -114,7 +114,10 @@ typedef struct ipod_eq_preset_struct *ipod_eq_preset_t;
    ipod_memory_free. Returns the count. */
 int ipod_discover(ipod_string **paths);
 /* Opens the device mounted at root_path; a missing database or preset file
-   is created in memory. Null when the database exists but cannot be read. */
+   is created in memory. Null when the database exists but cannot be read.
+   Large data sets that the library keeps as they are stay in the database
+   file, which stays open until ipod_free: free the device before its file
+   system is unmounted. */
 ipod_t ipod_new(const char *root_path);
 void ipod_free(ipod_t ipod);
 /* Writes the database (and an existing iTunesSD) when something changed:

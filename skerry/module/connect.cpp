@@ -123,6 +123,11 @@ int do_unmount(void)
 {
     if (poll_mount(RIP_DEVICE, RIP_MOUNT_POINT) == 0)
         return 0;
+    // The remote database keeps its file open while it holds data sets left
+    // in the file: it is closed first, or the system would refuse the unmount
+    // as busy (its menus go with it, as after any unmount).
+    if (remote_ipod)
+        close_rip_music();
     std::printf("Unmounting %s\n", RIP_DEVICE);
     const char *argv[] = {"/bin/umount", RIP_DEVICE, nullptr};
     start_command("/bin/umount", argv);

@@ -112,6 +112,26 @@ TEST_F(Connection, ReadRipMusicOpensTheDatabaseWhenMounted)
     EXPECT_EQ(shell_menu_count("/Remote iPod/Music"), -1);
 }
 
+// The remote database may keep its file open: it is closed before the
+// unmount starts, which the system would otherwise refuse as busy.
+TEST_F(Connection, UnmountClosesTheRemoteDatabaseFirst)
+{
+    make_device(root / "remote");
+    fs::create_directories(root / "config/skerry");
+    std::ofstream(root / "config/skerry/skerry.conf") << "2=1\n";
+    load();
+    attach();
+    mounted();
+    poll();
+    ASSERT_NE(*sym<ipod_t>("remote_ipod"), nullptr);
+    shell_choose("Remote iPod");
+    shell_choose("Unmount");
+    EXPECT_EQ(*sym<ipod_t>("remote_ipod"), nullptr);
+    EXPECT_EQ(shell_menu_count("/Remote iPod/Music"), -1);
+    ASSERT_TRUE(wait_for_commands(1));
+    EXPECT_EQ(commands(), "umount /dev/sda2\n");
+}
+
 TEST_F(Connection, AutomountStartsTheMountCommandAndALaterPollSeesTheMount)
 {
     fs::create_directories(root / "config/skerry");
