@@ -672,12 +672,7 @@ TEST(Device, LargeKeptDataSetsAreWrittenFromTheFile) {
 
   {
     ErrorCapture quiet;
-    ipod_t ipod = ipod_new(folder.root().c_str());
-    ipod_track_t t = ipod_track_get_by_index(ipod, 0);
-    ipod_track_set_text(t, IPOD_TITLE, "Changed");
-    ipod_track_free(t);
-    ASSERT_EQ(ipod_flush(ipod), 0);
-    ipod_free(ipod);
+    ASSERT_EQ(flush_with_first_title(folder.root(), "Changed"), 0);
   }
   Bytes written = read_file(folder.database());
   EXPECT_NE(std::search(written.begin(), written.end(), album_set.begin(), album_set.end()), written.end());

@@ -97,13 +97,7 @@ TEST_F(Connection, TransferringStateFollowsTheSameRules)
 
 TEST_F(Connection, ReadRipMusicOpensTheDatabaseWhenMounted)
 {
-    make_device(root / "remote");
-    fs::create_directories(root / "config/skerry");
-    std::ofstream(root / "config/skerry/skerry.conf") << "2=1\n";
-    load();
-    attach();
-    mounted();
-    poll();
+    mounted_with_remote_music();
     EXPECT_EQ(status(), 2);
     EXPECT_NE(*sym<ipod_t>("remote_ipod"), nullptr);
     mount_table("");
@@ -116,13 +110,7 @@ TEST_F(Connection, ReadRipMusicOpensTheDatabaseWhenMounted)
 // unmount starts, which the system would otherwise refuse as busy.
 TEST_F(Connection, UnmountClosesTheRemoteDatabaseFirst)
 {
-    make_device(root / "remote");
-    fs::create_directories(root / "config/skerry");
-    std::ofstream(root / "config/skerry/skerry.conf") << "2=1\n";
-    load();
-    attach();
-    mounted();
-    poll();
+    mounted_with_remote_music();
     ASSERT_NE(*sym<ipod_t>("remote_ipod"), nullptr);
     shell_choose("Remote iPod");
     shell_choose("Unmount");

@@ -45,6 +45,22 @@ class UdisksOpenerTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // The disk opened for reading (a descriptor that only reads, closed on
+  // exec), then for writing (one that writes and reads back).
+  void readThenWrite() {
+    DiskGrant read = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Read);
+    ASSERT_GE(read.descriptor, 0) << read.refusal;
+    EXPECT_EQ(readAll(read.descriptor), "DISKBYTES");
+    EXPECT_EQ(pwrite(read.descriptor, "X", 1, 0), -1);
+    EXPECT_EQ(fcntl(read.descriptor, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    close(read.descriptor);
+
+    DiskGrant write = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Write);
+    ASSERT_GE(write.descriptor, 0) << write.refusal;
+    EXPECT_EQ(pwrite(write.descriptor, "NEW", 3, 0), 3);
+    EXPECT_EQ(readAll(write.descriptor), "NEWKBYTES");
+    close(write.descriptor);
+  }
   static std::string readAll(int fd) {
     char buffer[64];
     ssize_t got = pread(fd, buffer, sizeof buffer, 0);
@@ -59,18 +75,7 @@ class UdisksOpenerTest : public ::testing::Test {
 
 TEST_F(UdisksOpenerTest, ReadsGoThroughOpenForBackupAndWritesThroughOpenForRestore) {
   startStandIn();
-  DiskGrant read = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Read);
-  ASSERT_GE(read.descriptor, 0) << read.refusal;
-  EXPECT_EQ(readAll(read.descriptor), "DISKBYTES");
-  EXPECT_EQ(pwrite(read.descriptor, "X", 1, 0), -1);  // a backup descriptor only reads
-  EXPECT_EQ(fcntl(read.descriptor, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
-  close(read.descriptor);
-
-  DiskGrant write = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Write);
-  ASSERT_GE(write.descriptor, 0) << write.refusal;
-  EXPECT_EQ(pwrite(write.descriptor, "NEW", 3, 0), 3);
-  EXPECT_EQ(readAll(write.descriptor), "NEWKBYTES");
-  close(write.descriptor);
+  readThenWrite();
   EXPECT_THAT(calls(), ElementsAre("ResolveDevice /dev/sdz", "OpenForBackup", "ResolveDevice /dev/sdz", "OpenForRestore"));
 }
 
@@ -86,17 +91,7 @@ TEST_F(UdisksOpenerTest, AWriteOnlyRestoreDescriptorIsExchangedForOneThatAlsoRea
 
 TEST_F(UdisksOpenerTest, ABusyDiskIsOpenedWithoutClaimingIt) {
   startStandIn({"--busy"});
-  DiskGrant read = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Read);
-  ASSERT_GE(read.descriptor, 0) << read.refusal;
-  EXPECT_EQ(readAll(read.descriptor), "DISKBYTES");
-  EXPECT_EQ(pwrite(read.descriptor, "X", 1, 0), -1);
-  close(read.descriptor);
-
-  DiskGrant write = platform::openDiskThroughUdisks("/dev/sdz", DiskUse::Write);
-  ASSERT_GE(write.descriptor, 0) << write.refusal;
-  EXPECT_EQ(pwrite(write.descriptor, "NEW", 3, 0), 3);
-  EXPECT_EQ(readAll(write.descriptor), "NEWKBYTES");
-  close(write.descriptor);
+  readThenWrite();
   EXPECT_THAT(calls(), ElementsAre("ResolveDevice /dev/sdz", "OpenForBackup", "OpenDevice r", "ResolveDevice /dev/sdz",
                                    "OpenForRestore", "OpenDevice rw"));
 }
