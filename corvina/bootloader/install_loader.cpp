@@ -47,8 +47,8 @@ void installBin(const std::string& path, BootloaderView& view) {
 
 bool installLoader(BootloaderView& view) {
   std::string temp = platform::applicationFolder() + "\\temp";
-  PartitionToolCall call{temp + "\\ipodpatcher.exe", "", " -ab loader.bin", temp, platform::DiskUse::Write};
   ProgressView& bar = view.progressBar1();
+  PartitionToolCall call{temp + "\\ipodpatcher.exe", "", " -ab loader.bin", temp, platform::DiskUse::Write, &bar};
   ToolRun run = runPartitionTool(call, view, [&](const StartedTool& tool) {
     view.setStatus(GetLangText("432"));
     platform::DoEvents();

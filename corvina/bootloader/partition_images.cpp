@@ -147,9 +147,9 @@ void writeBinToIpod(BootloaderView& view) {
   if (!chosen) return;
   std::string shortPath = GetShortPath(*chosen);
   view.setStatus(GetLangText("432"));
-  PartitionToolCall call{tempProgram("ipodpatcher.exe"), "", " -w " + shortPath, tempFolder(),
-                         platform::DiskUse::Write};
   ProgressView& bar = view.progressBar1();
+  PartitionToolCall call{tempProgram("ipodpatcher.exe"), "", " -w " + shortPath, tempFolder(),
+                         platform::DiskUse::Write, &bar};
   ToolRun run = runPartitionTool(call, view, [&](const StartedTool& writer) {
     countedProgress(bar);
     waitForToolEnd(writer, kToolLimitMilliseconds);

@@ -46,10 +46,14 @@ ToolRun runPartitionTool(const PartitionToolCall& call, BootloaderView& view,
     tool = runTool(call.operation);
   }
 
-  if (endedWith(tool, kToolRecoverFirst) && userWantsInterruptedWriteUndone()) {
-    StartedTool recovery = runTool(" --recover");
-    // A recovery that failed is told in place of the refused operation.
-    tool = endedWith(recovery, kToolDone) ? runTool(call.operation) : recovery;
+  if (endedWith(tool, kToolRecoverFirst)) {
+    // A full bar beside the question would read as a write that was done.
+    if (call.bar) call.bar->setValue(0);
+    if (userWantsInterruptedWriteUndone()) {
+      StartedTool recovery = runTool(" --recover");
+      // A recovery that failed is told in place of the refused operation.
+      tool = endedWith(recovery, kToolDone) ? runTool(call.operation) : recovery;
+    }
   }
   // Each run held its own copy of the descriptor.
   for (int descriptor : inherited) close(descriptor);

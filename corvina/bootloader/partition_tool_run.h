@@ -27,6 +27,7 @@ struct PartitionToolCall {
   std::string operation;      // " -ab loader.bin", " -r FILE", ...
   std::string folder;         // working folder
   platform::DiskUse use;      // what the operation does to the disk
+  ProgressView* bar = nullptr;  // the workflow's progress bar, for a write
 };
 
 struct ToolRun {

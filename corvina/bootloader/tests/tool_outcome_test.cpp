@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -204,7 +205,12 @@ TEST_F(ToolOutcomeTest, AnInterruptedEarlierWriteIsUndoneWhenTheUserAgreesAndThe
     EXPECT_THAT(log[0], HasSubstr(operations[i]));
     EXPECT_THAT(log[1], ::testing::EndsWith("|--recover"));
     EXPECT_THAT(log[2], HasSubstr(operations[i]));
-    EXPECT_NE(bar(workflow).values.back(), 0);
+    // The full bar of the refused run went back to 0 for the question,
+    // before the recovery's own count began (at 0, twice).
+    const std::vector<int64_t>& values = bar(workflow).values;
+    const int64_t full = *std::max_element(values.begin(), values.end()), zeroed[] = {full, 0, 0, 0};
+    EXPECT_NE(std::search(values.begin(), values.end(), std::begin(zeroed), std::end(zeroed)), values.end());
+    EXPECT_NE(values.back(), 0);
     reset();
   }
 }
