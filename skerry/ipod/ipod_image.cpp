@@ -61,7 +61,7 @@ bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread)
   struct set {
     uint32_t at, total, type;
   } sets[most_left_unread];
-  uint32_t found = 0;
+  uint32_t found = 0, podcast_sets = 0;
   bool playlists = false;
   while (found < count && found < most_left_unread && end >= 16 && at <= end - 16) {
     if (!read_at(fd, b, 16, at) || std::memcmp(b, "mhsd", 4) != 0) break;
@@ -69,11 +69,12 @@ bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread)
     if (total < 16 || total > end - at) break;
     sets[found++] = {at, total, type};
     playlists = playlists || type == IPOD_MHSD_PLAYLISTS;
+    podcast_sets += type == IPOD_MHSD_PODCASTS;
     at += total;
   }
   // As the database's writer decides: with a playlist data set among more
-  // than two, the podcast data set is written as a copy of it.
-  bool podcasts_kept = playlists && count > 2;
+  // than two, the (one) podcast data set is written as a copy of it.
+  bool podcasts_kept = playlists && count > 2 && podcast_sets == 1;
   for (uint32_t i = 0; i < found; i++) {
     bool kept = (sets[i].type < IPOD_MHSD_TRACKS || sets[i].type > IPOD_MHSD_PODCASTS) ||
                 (sets[i].type == IPOD_MHSD_PODCASTS && podcasts_kept);
