@@ -671,8 +671,17 @@ TEST(Device, LargeKeptDataSetsAreWrittenFromTheFile) {
   write_file(folder.database(), with);
 
   {
+    // Twice in one session: the second flush reads the data set from the
+    // file the first one replaced, which stays open.
     ErrorCapture quiet;
-    ASSERT_EQ(flush_with_first_title(folder.root(), "Changed"), 0);
+    ipod_t ipod = ipod_new(folder.root().c_str());
+    for (const char *title : {"Changed", "Changed again"}) {
+      ipod_track_t t = ipod_track_get_by_index(ipod, 0);
+      ipod_track_set_text(t, IPOD_TITLE, title);
+      ipod_track_free(t);
+      ASSERT_EQ(ipod_flush(ipod), 0);
+    }
+    ipod_free(ipod);
   }
   Bytes written = read_file(folder.database());
   EXPECT_NE(std::search(written.begin(), written.end(), album_set.begin(), album_set.end()), written.end());
