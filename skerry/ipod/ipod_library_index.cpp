@@ -72,6 +72,19 @@ bool add_text(field_texts *t, uint32_t track, const ipod_atom_mhit_text_view &vi
   return true;
 }
 
+// Ordinal UTF-16 order of two texts of the field (a shorter text before a
+// longer one it begins): negative, 0 or positive.
+int compare_texts(const field_texts &t, uint32_t x, uint32_t y) {
+  const key &a = t.keys[x], &b = t.keys[y];
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  uint32_t common = a.count < b.count ? a.count : b.count;
+  if (common > 4) {
+    int c = std::memcmp(t.block + a.offset + 8, t.block + b.offset + 8, (size_t)(common - 4) * 2);
+    if (c) return c;
+  }
+  return a.count < b.count ? -1 : a.count > b.count ? 1 : 0;
+}
+
 // The positions of the tracks sorted by the field's texts, equal texts in
 // track order; null when memory ran out. Equal texts are grouped first
 // (many tracks share an artist, album or genre), so that only the distinct
@@ -113,18 +126,7 @@ uint32_t *sort_field(const field_texts &t, uint32_t n) {
     }
     group_of[i] = slots[s];
   }
-  // Ordinal UTF-16 order of distinct texts (a shorter text before a longer
-  // one it begins).
-  std::sort(groups, groups + distinct, [&](uint32_t x, uint32_t y) {
-    const key &a = keys[x], &b = keys[y];
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    uint32_t common = a.count < b.count ? a.count : b.count;
-    if (common > 4) {
-      int c = std::memcmp(block + a.offset + 8, block + b.offset + 8, (size_t)(common - 4) * 2);
-      if (c) return c < 0;
-    }
-    return a.count < b.count;
-  });
+  std::sort(groups, groups + distinct, [&](uint32_t x, uint32_t y) { return compare_texts(t, x, y) < 0; });
   for (uint32_t r = 0; r < distinct; r++) rank[group_of[groups[r]]] = r;
   // Counting sort by rank; going through the tracks in order keeps equal
   // texts in track order.
@@ -140,17 +142,13 @@ const uint32_t standard_fields[5] = {3, 4, 5, 7, 18};
 
 uint32_t text_type_of(uint32_t sort_field);
 
-// Sorts the tracks by each of the given fields (at most five); the texts of
-// all fields are found in one walk over the tracks. positions[f] receives a
-// new block (null when memory ran out).
-void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_count, uint32_t **positions) {
+// The texts of the given types (at most five) of all tracks, found in one
+// walk over the tracks; false when memory ran out. The blocks are freed by
+// free_texts in any case.
+bool gather_texts(ipod_atom_list tracks, const uint32_t *types, uint32_t count, field_texts *texts) {
   uint32_t n = tracks->count;
-  field_texts texts[5] = {};
   bool ok = true;
-  uint32_t types[5];
-  for (uint32_t f = 0; f < field_count; f++) {
-    positions[f] = nullptr;
-    types[f] = text_type_of(fields[f]);
+  for (uint32_t f = 0; f < count; f++) {
     texts[f].keys = static_cast<key *>(ipod_memory_alloc((size_t)n * sizeof(key) + 1));
     texts[f].capacity = (size_t)n * 16 + 16;
     texts[f].block = static_cast<unsigned char *>(ipod_memory_alloc(texts[f].capacity));
@@ -161,38 +159,32 @@ void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_c
     if (i + ahead < n) ipod_atom_mhit_prefetch_texts(tracks->items[i + ahead]);
     ipod_atom_mhit_text_view views[5];
     int found[5];
-    ipod_atom_mhit_texts_of_types(tracks->items[i], types, field_count, views, found);
-    for (uint32_t f = 0; ok && f < field_count; f++)
+    ipod_atom_mhit_texts_of_types(tracks->items[i], types, count, views, found);
+    for (uint32_t f = 0; ok && f < count; f++)
       ok = add_text(&texts[f], i, found[f] ? views[f] : ipod_atom_mhit_text_view{missing_text, nullptr, 5});
   }
-  for (uint32_t f = 0; f < field_count; f++) {
-    if (ok) positions[f] = sort_field(texts[f], n);
+  return ok;
+}
+
+void free_texts(field_texts *texts, uint32_t count) {
+  for (uint32_t f = 0; f < count; f++) {
     ipod_memory_free(texts[f].keys);
     ipod_memory_free(texts[f].block);
   }
 }
 
+// Sorts the tracks by each of the given fields (at most five). positions[f]
+// receives a new block (null when memory ran out).
+void sort_tracks(ipod_atom_list tracks, const uint32_t *fields, uint32_t field_count, uint32_t **positions) {
+  field_texts texts[5] = {};
+  uint32_t types[5] = {};
+  for (uint32_t f = 0; f < field_count; f++) types[f] = text_type_of(fields[f]);
+  bool ok = gather_texts(tracks, types, field_count, texts);
+  for (uint32_t f = 0; f < field_count; f++) positions[f] = ok ? sort_field(texts[f], tracks->count) : nullptr;
+  free_texts(texts, field_count);
+}
+
 uint32_t text_type_of(uint32_t sort_field) { return ipod_library_index_text_type(sort_field); }
-
-ipod_atom_mhit_text_view text_of(ipod_atom track, uint32_t type) {
-  ipod_atom_mhit_text_view view;
-  int found = 0;
-  ipod_atom_mhit_texts_of_types(track, &type, 1, &view, &found);
-  return found ? view : ipod_atom_mhit_text_view{missing_text, nullptr, 5};
-}
-
-// The index's order: ordinal UTF-16 (a shorter text before a longer one it
-// begins), equal texts in track order.
-bool comes_before(const ipod_atom_mhit_text_view &a, uint32_t position_a, const ipod_atom_mhit_text_view &b,
-                  uint32_t position_b) {
-  uint32_t common = a.count < b.count ? a.count : b.count;
-  for (uint32_t i = 0; i < common; i++) {
-    uint16_t x = ipod_atom_mhit_text_unit(&a, i), y = ipod_atom_mhit_text_unit(&b, i);
-    if (x != y) return x < y;
-  }
-  if (a.count != b.count) return a.count < b.count;
-  return position_a < position_b;
-}
 
 // An index with a few tracks' texts changed since: the other tracks keep
 // their order and the changed ones are placed again by binary search,
@@ -210,28 +202,34 @@ uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint
     for (uint32_t c = 0; c < changed_count; c++)
       if (tracks->items[i] == changed[c]) moved[moved_count++] = i;  // ascending
   if (moved_count != changed_count) return nullptr;
-  uint32_t *result = static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1));
-  if (!result) return nullptr;
+  // The texts are gathered in track order first: the index's order visits
+  // the tracks at random, and a large database's tracks are far apart.
+  field_texts texts = {};
+  uint32_t *result = gather_texts(tracks, &type, 1, &texts)
+                         ? static_cast<uint32_t *>(ipod_memory_alloc((size_t)n * 4 + 1))
+                         : nullptr;
+  // The index's order: the texts' order, equal texts in track order.
+  auto before = [&](uint32_t a, uint32_t b) {
+    int c = compare_texts(texts, a, b);
+    return c < 0 || (c == 0 && a < b);
+  };
   uint32_t kept = 0;
-  ipod_atom_mhit_text_view previous{};
-  for (uint32_t k = 0; k < n; k++) {
+  for (uint32_t k = 0; result && k < n; k++) {
     uint32_t p = order[k];
     if (std::binary_search(moved, moved + moved_count, p)) continue;
-    ipod_atom_mhit_text_view text = text_of(tracks->items[p], type);
-    if (kept > 0 && !comes_before(previous, result[kept - 1], text, p)) {
+    if (kept > 0 && !before(result[kept - 1], p)) {
       ipod_memory_free(result);
-      return nullptr;
+      result = nullptr;
+      break;
     }
-    previous = text;
     result[kept++] = p;
   }
-  for (uint32_t c = 0; c < moved_count; c++) {
+  for (uint32_t c = 0; result && c < moved_count; c++) {
     uint32_t p = moved[c];
-    ipod_atom_mhit_text_view text = text_of(tracks->items[p], type);
     uint32_t low = 0, high = kept;
     while (low < high) {
       uint32_t mid = low + (high - low) / 2;
-      if (comes_before(text_of(tracks->items[result[mid]], type), result[mid], text, p))
+      if (before(result[mid], p))
         low = mid + 1;
       else
         high = mid;
@@ -240,6 +238,7 @@ uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint
     result[low] = p;
     kept++;
   }
+  free_texts(&texts, 1);
   return result;
 }
 
