@@ -74,8 +74,7 @@ std::pair<std::string, std::string> nextWord(const std::string& text) {
 
 void BatchInterpreter::changeDrive(char drive) {
   if (platform::toHostPath(std::string(1, drive) + ":").empty()) {
-    print("The system cannot find the drive specified.");
-    status_ = 1;
+    fail("The system cannot find the drive specified.");
   } else {
     drive_ = drive;
     status_ = 0;
@@ -146,13 +145,11 @@ void BatchInterpreter::changeFolder(const std::string& rest) {
   }
   std::string path = absolute(target);
   if (!platform::hasValidNames(path)) {
-    print(kSyntaxIncorrect);
-    status_ = 1;
+    fail(kSyntaxIncorrect);
     return;
   }
   if (!platform::folderExists(path)) {
-    print(kPathNotFound);
-    status_ = 1;
+    fail(kPathNotFound);
     return;
   }
   // The folder keeps the case of the names on the disk.
@@ -169,8 +166,7 @@ void BatchInterpreter::pushd(const std::string& rest) {
   if (trim(rest).empty()) return;
   std::string path = absolute(trim(rest));
   if (!platform::folderExists(path)) {
-    print(kPathNotFound);
-    status_ = 1;
+    fail(kPathNotFound);
     return;
   }
   pushed_.push_back(before);
@@ -195,8 +191,7 @@ void BatchInterpreter::del(const std::string& rest) {
     std::string path = absolute(arg);
     std::string folder = folderOf(path), pattern = nameOf(path);
     if (!platform::hasValidNames(hasWildcard(pattern) ? folder : path)) {
-      print(kSyntaxIncorrect);
-      status_ = 1;
+      fail(kSyntaxIncorrect);
       continue;
     }
     std::vector<std::string> names;
@@ -214,8 +209,7 @@ void BatchInterpreter::del(const std::string& rest) {
       try {
         platform::deleteFile(name);
       } catch (const platform::FileSystemError&) {
-        print("Access is denied.");
-        status_ = 1;
+        fail("Access is denied.");
       }
     }
   }
@@ -226,19 +220,16 @@ void BatchInterpreter::move(const std::string& rest) {
   for (const std::string& a : splitKeepingQuotes(rest))
     if (a[0] != '/') args.push_back(a);
   if (args.size() != 2) {
-    print(kCommandSyntax);
-    status_ = 1;
+    fail(kCommandSyntax);
     return;
   }
   std::string from = absolute(args[0]), to = absolute(args[1]);
   if (!platform::hasValidNames(from) || !platform::hasValidNames(to)) {
-    print(kSyntaxIncorrect);
-    status_ = 1;
+    fail(kSyntaxIncorrect);
     return;
   }
   if (!platform::pathExists(from)) {
-    print(kFileNotFound);
-    status_ = 1;
+    fail(kFileNotFound);
     return;
   }
   std::string hostFrom = platform::resolveHostPath(from);
@@ -248,8 +239,7 @@ void BatchInterpreter::move(const std::string& rest) {
   std::error_code ec;
   if (!hostTo.empty() && hostTo != hostFrom && fs::is_regular_file(hostTo, ec)) fs::remove(hostTo, ec);
   if (hostTo.empty() || (fs::rename(hostFrom, hostTo, ec), ec)) {
-    print("Access is denied.");
-    status_ = 1;
+    fail("Access is denied.");
     return;
   }
   print("        1 file(s) moved.");
@@ -407,8 +397,7 @@ bool BatchInterpreter::call(const std::string& rest, Frame& frame) {
   if (args[0][0] == ':') {
     size_t start = lineAfterLabel(frame.script->lines, args[0].substr(1));
     if (start == std::string::npos) {
-      print("The system cannot find the batch label specified - " + args[0].substr(1));
-      status_ = 1;
+      fail("The system cannot find the batch label specified - " + args[0].substr(1));
       return true;
     }
     runScript(*frame.script, start, args);
@@ -448,8 +437,7 @@ bool BatchInterpreter::ifCommand(const std::string& rest, Frame& frame) {
   } else if (lower(word) == "exist" && !operand.empty() && !command.empty()) {
     holds = platform::pathExists(absolute(operand));
   } else {
-    print(kCommandSyntax);
-    status_ = 1;
+    fail(kCommandSyntax);
     return true;
   }
   if (holds == negate) return true;

@@ -36,6 +36,11 @@ void BatchInterpreter::print(const std::string& text) { writeLine(out_, text); }
 
 void BatchInterpreter::printError(const std::string& text) { writeLine(err_, text); }
 
+void BatchInterpreter::fail(const std::string& text) {
+  print(text);
+  status_ = 1;
+}
+
 void BatchInterpreter::writeLine(int fd, const std::string& text) {
   std::string line = text + "\r\n";
   const char* data = line.data();

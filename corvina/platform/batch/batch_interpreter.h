@@ -98,6 +98,8 @@ class BatchInterpreter {
   // Lines end in CR LF, as the system's interpreter writes them.
   void print(const std::string& text);
   void printError(const std::string& text);
+  // A command that failed: its message, and error level 1.
+  void fail(const std::string& text);
   static void writeLine(int fd, const std::string& text);
 
   int out_, err_;
