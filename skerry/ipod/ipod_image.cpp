@@ -1,4 +1,5 @@
 #include "ipod_image.h"
+#include "ipod_atom_kind.h"
 #include "ipod_atom_mhsd.h"
 #include "ipod_error.h"
 #include "ipod_memory.h"
@@ -16,10 +17,6 @@ namespace {
 // file would save little and keep the file open.
 const uint32_t smallest_left_unread = 64 * 1024;
 const uint32_t most_left_unread = 16;
-
-uint32_t le32(const unsigned char *b) {
-  return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
-}
 
 bool read_at(int fd, unsigned char *to, uint32_t length, uint32_t offset) {
   while (length > 0) {
@@ -56,7 +53,7 @@ namespace {
 bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread) {
   unsigned char b[24];
   if (size < 24 || !read_at(fd, b, 24, 0) || std::memcmp(b, "mhbd", 4) != 0) return false;
-  uint32_t at = le32(b + 4), end = le32(b + 8), count = le32(b + 20);
+  uint32_t at = ipod_le32(b + 4), end = ipod_le32(b + 8), count = ipod_le32(b + 20);
   if (at < 24 || end > size) return false;
   struct set {
     uint32_t at, total, type;
@@ -65,7 +62,7 @@ bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread)
   bool playlists = false;
   while (found < count && found < most_left_unread && end >= 16 && at <= end - 16) {
     if (!read_at(fd, b, 16, at) || std::memcmp(b, "mhsd", 4) != 0) break;
-    uint32_t total = le32(b + 8), type = le32(b + 12);
+    uint32_t total = ipod_le32(b + 8), type = ipod_le32(b + 12);
     if (total < 16 || total > end - at) break;
     sets[found++] = {at, total, type};
     playlists = playlists || type == IPOD_MHSD_PLAYLISTS;
