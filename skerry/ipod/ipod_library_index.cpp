@@ -191,10 +191,10 @@ uint32_t text_type_of(uint32_t sort_field) { return ipod_library_index_text_type
 // instead of sorting all tracks. That only places them right when the kept
 // tracks are in this library's order, which is checked while keeping them:
 // another program's index (libgpod collates by locale, skips a leading
-// "The") is sorted again instead. A new block, or null when the kept
-// tracks are out of order, a changed track is not in the list or memory
-// ran out.
-uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint32_t type, const ipod_atom *changed,
+// "The") is sorted again instead, on the texts gathered for the check. A
+// new block, or null when a changed track is not in the list or memory ran
+// out.
+uint32_t *order_after_few_changes(ipod_atom_list tracks, const uint32_t *order, uint32_t type, const ipod_atom *changed,
                               uint32_t changed_count) {
   uint32_t n = tracks->count, moved[IPOD_FEW_CHANGED_TRACKS], moved_count = 0;
   if (changed_count > IPOD_FEW_CHANGED_TRACKS) return nullptr;
@@ -214,15 +214,17 @@ uint32_t *move_changed_tracks(ipod_atom_list tracks, const uint32_t *order, uint
     return c < 0 || (c == 0 && a < b);
   };
   uint32_t kept = 0;
-  for (uint32_t k = 0; result && k < n; k++) {
+  bool in_order = result != nullptr;
+  for (uint32_t k = 0; in_order && k < n; k++) {
     uint32_t p = order[k];
     if (std::binary_search(moved, moved + moved_count, p)) continue;
-    if (kept > 0 && !before(result[kept - 1], p)) {
-      ipod_memory_free(result);
-      result = nullptr;
-      break;
-    }
+    in_order = kept == 0 || before(result[kept - 1], p);
     result[kept++] = p;
+  }
+  if (result && !in_order) {
+    ipod_memory_free(result);
+    result = sort_field(texts, n);
+    moved_count = 0;
   }
   for (uint32_t c = 0; result && c < moved_count; c++) {
     uint32_t p = moved[c];
@@ -296,7 +298,7 @@ void ipod_library_index_rebuild(ipod_atom root, ipod_atom_mhod_library_index_str
   }
   const uint32_t *cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
   if (!cached && whole && few_changed) {
-    uint32_t *moved = move_changed_tracks(tracks, index->positions, type, changed, changed_count);
+    uint32_t *moved = order_after_few_changes(tracks, index->positions, type, changed, changed_count);
     if (moved) ipod_atom_mhbd_cache_index(root, index->sort_field, moved);
     cached = ipod_atom_mhbd_cached_index(root, index->sort_field);
   }
