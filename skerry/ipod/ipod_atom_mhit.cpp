@@ -183,6 +183,11 @@ int mhit_read(ipod_io_t io, uint32_t version, void *data) {
     return -1;
   }
   if (bytes) {
+    // The next track, about as long as this one, is asked for while this
+    // one's data objects are checked: the walk over them waits on each
+    // object's size before it can reach the next.
+    for (uint32_t at = atom_end, stop = atom_end + (atom_end - start); at < stop && at < image->size; at += 64)
+      __builtin_prefetch(image->data + at);
     const unsigned char *children = image->data + header_end;
     if (!children_sound(children, atom_end - header_end, count)) {
       ipod_error("ipod_atom_read_mhit(): Bad data objects in track at offset %lu\n", (unsigned long)start);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ bool read_at(int fd, unsigned char *to, uint32_t length, uint32_t offset) {
 }
 
 }  // namespace
+
+int ipod_image_memory_file_allowed = 1;
 
 struct ipod_image_unread_struct {
   int fd;
@@ -90,6 +94,43 @@ bool read_all_but_unread(int fd, unsigned char *block, uint32_t size, const ipod
     if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
   }
   return true;
+}
+
+// The file's bytes but for the ranges left unread, copied by the system
+// into a memory file of the image's own and mapped read-only; null when the
+// system cannot (the caller then reads them into a block instead). Reading
+// into a block of ours stops at each of its pages for the system to give it
+// (a 64 MB database has 16,000); this copy takes none of those stops. The
+// memory file is sealed against shrinking, and nobody else holds it, so
+// unlike a mapping of the database file itself, which another program can
+// shorten, the mapping never loses a page that was there.
+unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unread_struct &unread) {
+  int memory = memfd_create("ipod-database", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (memory < 0) return nullptr;
+  bool ok = size > 0 && ftruncate(memory, (off_t)size) == 0;
+  for (uint32_t i = 0, at = 0; ok && i <= unread.count; i++) {
+    uint32_t to = i < unread.count ? unread.ranges[i].offset : size;
+    off_t from = at;
+    ok = lseek(memory, from, SEEK_SET) == from;
+    while (ok && from < (off_t)to) {
+      ssize_t n = sendfile(memory, fd, &from, to - (uint32_t)from);
+      ok = n > 0 || (n < 0 && errno == EINTR);
+    }
+    if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
+  }
+  ok = ok && fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+  void *mapped = ok ? mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0) : MAP_FAILED;
+  close(memory);
+  if (mapped == MAP_FAILED) return nullptr;
+  // The read pages enter the mapping in one request each range, not a stop
+  // at every 16th page on first touch (the holes left unread stay out).
+  const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
+  for (uint32_t i = 0, at = 0; i <= unread.count; i++) {
+    uint32_t to = i < unread.count ? unread.ranges[i].offset : size, first = at / page * page;
+    madvise(static_cast<unsigned char *>(mapped) + first, to - first, MADV_POPULATE_READ);
+    if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
+  }
+  return static_cast<unsigned char *>(mapped);
 }
 
 // Hands the bytes [offset, offset + length) to `take` piece by piece, those
@@ -154,16 +195,22 @@ ipod_image_t ipod_image_open(const char *path) {
   uint32_t size = (uint32_t)st.st_size;
   auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
   auto *unread = static_cast<ipod_image_unread_struct *>(ipod_memory_alloc(sizeof(ipod_image_unread_struct)));
-  // The place of the parts left unread is never touched, so it takes no
-  // memory. Never taken for a missing file, which would start an empty
-  // database.
-  auto *block = static_cast<unsigned char *>(ipod_memory_alloc(size ? size : 1));
-  bool ok = image && unread && block, podcasts_kept = false;
+  unsigned char *block = nullptr, *mapped = nullptr;
+  bool ok = image && unread, podcasts_kept = false;
   if (!ok) errno = ENOMEM;
   if (ok) {
     *unread = ipod_image_unread_struct{fd, st, 0, {}};
     podcasts_kept = find_unread_ranges(fd, size, unread);
-    ok = read_all_but_unread(fd, block, size, *unread);
+    if (ipod_image_memory_file_allowed) mapped = load_into_memory_file(fd, size, *unread);
+  }
+  if (ok && !mapped) {
+    // The place of the parts left unread is never touched, so it takes no
+    // memory. Never taken for a missing file, which would start an empty
+    // database.
+    block = static_cast<unsigned char *>(ipod_memory_alloc(size ? size : 1));
+    ok = block != nullptr;
+    if (!ok) errno = ENOMEM;
+    ok = ok && read_all_but_unread(fd, block, size, *unread);
   }
   if (!ok) {
     int saved = errno;
@@ -177,7 +224,7 @@ ipod_image_t ipod_image_open(const char *path) {
     unread = nullptr;
     close(fd);
   }
-  *image = ipod_image_struct{block, size, 1, unread, podcasts_kept ? 1 : 0};
+  *image = ipod_image_struct{mapped ? mapped : block, size, 1, unread, podcasts_kept ? 1 : 0, mapped != nullptr};
   return image;
 }
 
@@ -191,7 +238,10 @@ void ipod_image_unref(ipod_image_t image) {
     close(image->unread->fd);
     ipod_memory_free(image->unread);
   }
-  ipod_memory_free(const_cast<unsigned char *>(image->data));
+  if (image->mapped)
+    munmap(const_cast<unsigned char *>(image->data), image->size);
+  else
+    ipod_memory_free(const_cast<unsigned char *>(image->data));
   ipod_memory_free(image);
 }
 

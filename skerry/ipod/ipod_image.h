@@ -1,9 +1,11 @@
 /* A read-only image of a whole database file, shared by the atoms read from
    it: tracks keep pointing into it instead of copying their bytes, so that
-   opening a large database costs one read and one block. The file is read
-   into a block of the library's own, never mapped: a mapped file that
-   another program shortens (or a device that goes away) would kill the
-   process at the next touch of a page that is no longer there.
+   opening a large database costs one copy. The system copies the file into
+   a sealed memory file of the image's own, which is mapped (or, where the
+   system has no memory files, the file is read into a block); the database
+   file itself is never mapped: a mapped file that another program shortens
+   (or a device that goes away) would kill the process at the next touch of
+   a page that is no longer there.
 
    Large data sets that the library keeps as they are (album lists and the
    like, of types it does not read, and the podcast data set that a write
@@ -32,9 +34,15 @@ typedef struct ipod_image_struct {
      write replaces the podcast data set with a copy of it, so the podcast
      data set is kept as read (and a large one left in the file). */
   int podcasts_kept_as_read;
+  /* Whether data is the mapped memory file (else a block of the library's). */
+  int mapped;
 } ipod_image_struct;
 
 typedef ipod_image_struct *ipod_image_t;
+
+/* 0 has the file read into a block even where the system has memory files:
+   tests set it to run that way too. */
+extern int ipod_image_memory_file_allowed;
 
 /* The image of a file with one reference; null when the file cannot be
    opened or read (errno tells why). */

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@ namespace {
 // A whole database is written through the window: large enough that the
 // file gets few large writes.
 const uint32_t window_size = 256 * 1024;
+// Written bytes are handed to the disk in steps of this size while the
+// stream goes on, instead of all at the closing sync: the disk writes one
+// step while the writer makes the next.
+const uint32_t write_behind_step = 4 * 1024 * 1024;
 
 // The window holds the file's bytes [base, base + length); the part
 // [dirty_from, dirty_to) of it was written and not yet sent to the file.
@@ -25,6 +30,7 @@ struct file_state {
   uint32_t position;
   int failed;
   uint32_t file_size;  // measured once, then grown by our own writes
+  uint32_t handed_to_disk;  // the bytes before this were handed to the disk
   ipod_io_file_read_observer observer;  // sees every block read from the file
   void *observer_data;
 };
@@ -46,9 +52,20 @@ bool write_at(file_state *s, const unsigned char *bytes, uint32_t n, uint32_t of
   return true;
 }
 
+// Starts the disk writing what was written since the last step, without
+// waiting for it; a later sync still waits for all of it and tells errors.
+void write_behind(file_state *s, uint32_t written_to) {
+  if (written_to < s->handed_to_disk || written_to - s->handed_to_disk < write_behind_step) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  sync_file_range(s->fd, (off_t)s->handed_to_disk, (off_t)(written_to - s->handed_to_disk), SYNC_FILE_RANGE_WRITE);
+#endif
+  s->handed_to_disk = written_to;
+}
+
 bool write_out(file_state *s) {
   if (s->dirty_to <= s->dirty_from) return true;
   bool ok = write_at(s, s->window + s->dirty_from, s->dirty_to - s->dirty_from, s->base + s->dirty_from);
+  if (ok) write_behind(s, s->base + s->dirty_to);
   s->dirty_from = s->dirty_to = 0;
   return ok;
 }
@@ -157,7 +174,7 @@ ipod_io_t ipod_io_file_new(FILE *file) {
   long start = ftell(file);
   struct stat st;
   uint32_t size = fstat(fileno(file), &st) == 0 ? (uint32_t)st.st_size : 0;
-  *s = file_state{fileno(file), window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size, nullptr, nullptr};
+  *s = file_state{fileno(file), window, 0, 0, 0, 0, start > 0 ? (uint32_t)start : 0, 0, size, 0, nullptr, nullptr};
   return io;
 }
 

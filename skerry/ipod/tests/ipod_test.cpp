@@ -16,6 +16,7 @@
 #include "device_fixture.h"
 #include "ipod.h"
 #include "ipod_atom.h"
+#include "ipod_image.h"
 
 namespace {
 
@@ -566,9 +567,30 @@ TEST(Device, AllocationFailuresWhileOpeningAndWriting) {
   EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
 }
 
+// The database file reaches memory either copied by the system into a
+// memory file of the library's, or read into a block where the system has
+// no memory files: the tests below run both ways.
+class DeviceImage : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { ipod_image_memory_file_allowed = GetParam(); }
+  void TearDown() override { ipod_image_memory_file_allowed = 1; }
+};
+INSTANTIATE_TEST_SUITE_P(MemoryFileOrBlock, DeviceImage, ::testing::Values(1, 0));
+
+// Whether this process maps a file whose name ends so.
+bool maps_file_named(const std::string &ending) {
+  Bytes maps = read_file("/proc/self/maps");
+  std::string text(maps.begin(), maps.end());
+  for (size_t at = text.find(ending); at != std::string::npos; at = text.find(ending, at + 1))
+    if (at + ending.size() == text.size() || text[at + ending.size()] == '\n' || text[at + ending.size()] == ' ')
+      return true;
+  return false;
+}
+
 // Another program (or a detached remote iPod) may shorten the database file
 // while it is open: reading every track afterwards must not kill the process.
-TEST(Device, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
+// The database file itself is never mapped.
+TEST_P(DeviceImage, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
   for (double keep : {0.5, 0.0}) {
     SCOPED_TRACE(keep);
     DeviceFolder folder;
@@ -585,6 +607,8 @@ TEST(Device, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
       ErrorCapture quiet;
       ipod_t ipod = ipod_new(folder.root().c_str());
       if (!ipod) _exit(2);
+      if (maps_file_named(folder.database()) || maps_file_named("/memfd:ipod-database") != (GetParam() == 1))
+        _exit(5);
       off_t size = (off_t)read_file(folder.database()).size();
       if (truncate(folder.database().c_str(), (off_t)(size * keep)) != 0) _exit(3);
       int wrong = 0;
@@ -645,7 +669,7 @@ TEST(Tracks, LinksAndPlacesOutsideTheMusicFoldersAreRefused) {
 // A large data set of a type the library keeps as it is (an album list) is
 // left in the file at opening and written from it: unchanged by a flush,
 // and never written from a file that another program changed since.
-TEST(Device, LargeKeptDataSetsAreWrittenFromTheFile) {
+TEST_P(DeviceImage, LargeKeptDataSetsAreWrittenFromTheFile) {
   DeviceFolder folder;
   {
     ErrorCapture quiet;
