@@ -72,10 +72,10 @@ int ipod_atom_mhit_text_of_type(ipod_atom track, uint32_t type, ipod_atom_mhit_t
 void ipod_atom_mhit_texts_of_types(ipod_atom track, const uint32_t *types, uint32_t count,
                                    ipod_atom_mhit_text_view *views, int *found);
 
-/* The string part of the track's first data object of that type, or null. */
 /* Asks the processor to start loading the track's data objects, for walks
    over many tracks that will look at their texts shortly. */
 void ipod_atom_mhit_prefetch_texts(ipod_atom track);
+/* The string part of the track's first data object of that type, or null. */
 const ipod_atom_mhod_string_struct *ipod_atom_mhit_string_struct(ipod_atom track, uint32_t type);
 const ipod_atom_mhod_string_struct *ipod_atom_mhit_title_struct(ipod_atom track);
 const ipod_atom_mhod_string_struct *ipod_atom_mhit_album_struct(ipod_atom track);
