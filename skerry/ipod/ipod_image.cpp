@@ -122,6 +122,7 @@ unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unr
   void *mapped = ok ? mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0) : MAP_FAILED;
   close(memory);
   if (mapped == MAP_FAILED) return nullptr;
+#ifdef MADV_POPULATE_READ
   // The read pages enter the mapping in one request each range, not a stop
   // at every 16th page on first touch (the holes left unread stay out).
   const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
@@ -130,6 +131,7 @@ unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unr
     madvise(static_cast<unsigned char *>(mapped) + first, to - first, MADV_POPULATE_READ);
     if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
   }
+#endif
   return static_cast<unsigned char *>(mapped);
 }
 
