@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 #include <unistd.h>
 
 #include "import_support.h"
+#include "ipod_import_copy.h"
+#include "ipod_io_file.h"
 #include "ipod_track_add.h"
 #include "library_dump.h"
 
@@ -254,6 +257,47 @@ TEST_F(AddFrom, LibgpodReadsTheImportedTracks) {
         "samplerate=22050", "title=Quatre", "genre=Rock filetype=AAC audio file comment=Remarque", "disc=2/3",
         "length=10000", "bitrate=125", "filetype=MPEG audio file"})
     EXPECT_NE(theirs.find(expected), std::string::npos) << expected << "\n" << theirs;
+}
+
+// A source that another program shortens or lengthens while it is being
+// imported: the copy is not taken for the whole file.
+TEST_F(AddFrom, ASourceChangedInSizeMidwayFailsTheCopy) {
+  const Bytes source = pattern(1000000, 4);
+  struct Case {
+    const char *name;
+    long new_size;  // -1: left as it is
+  } cases[] = {{"unchanged", -1}, {"shortened", 300000}, {"lengthened", 1500000}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string from = local / "source.mp3", to = local / "copy.mp3";
+    write_file(from, source);
+    FILE *in = fopen(from.c_str(), "rb");
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_TRUE(in && out >= 0);
+    int result;
+    {
+      ipod_import_copy copy(fileno(in), out);
+      ipod_io_t stream = ipod_io_file_new(in);
+      copy.follow(stream);
+      Bytes start(200000);
+      EXPECT_EQ(ipod_io_read_all(stream, start.data(), (uint32_t)start.size()), start.size());
+      if (c.new_size >= 0) {
+        Bytes changed = source;
+        changed.resize((size_t)c.new_size, 7);
+        write_file(from, changed);
+      }
+      result = copy.finish("the source", "the copy");
+      ipod_io_file_free(stream);
+    }
+    fclose(in);
+    if (c.new_size < 0) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(read_file(to) == source);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_TRUE(errors.contains("ipod_copy_file(): Can't read the source"));
+    }
+  }
 }
 
 }  // namespace
