@@ -122,8 +122,7 @@ TEST_F(Connection, UnmountClosesTheRemoteDatabaseFirst)
 
 TEST_F(Connection, AutomountStartsTheMountCommandAndALaterPollSeesTheMount)
 {
-    fs::create_directories(root / "config/skerry");
-    std::ofstream(root / "config/skerry/skerry.conf") << "3=1\n";
+    write_settings("3=1\n");
     load();
     capture();
     attach();

@@ -92,13 +92,18 @@ protected:
         mount_table("/dev/sda2 /rip vfat rw 0 0\n");
     }
     void poll(int times = 1) { shell_advance(500 * times); }
+    // The module's settings file, as the module reads it when loaded.
+    void write_settings(const std::string &lines)
+    {
+        fs::create_directories(root / "config/skerry");
+        std::ofstream(root / "config/skerry/skerry.conf") << lines;
+    }
     // The module loaded with "Read RIP Music" set and a demo iPod attached
     // and mounted as the remote one, one poll later.
     void mounted_with_remote_music()
     {
         make_device(root / "remote");
-        fs::create_directories(root / "config/skerry");
-        std::ofstream(root / "config/skerry/skerry.conf") << "2=1\n";
+        write_settings("2=1\n");
         load();
         attach();
         mounted();
