@@ -85,15 +85,22 @@ bool find_unread_ranges(int fd, uint32_t size, ipod_image_unread_struct *unread)
   return podcasts_kept;
 }
 
-// Reads the file into the block but for the ranges left unread.
-bool read_all_but_unread(int fd, unsigned char *block, uint32_t size, const ipod_image_unread_struct &unread) {
+// Hands `read` each part [from, to) of the file that is read at opening:
+// all but the ranges left unread. Stops at the first part it refuses.
+template <typename Read> bool each_read_part(uint32_t size, const ipod_image_unread_struct &unread, Read read) {
   uint32_t at = 0;
   for (uint32_t i = 0; i <= unread.count; i++) {
     uint32_t to = i < unread.count ? unread.ranges[i].offset : size;
-    if (!read_at(fd, block + at, to - at, at)) return false;
+    if (!read(at, to)) return false;
     if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
   }
   return true;
+}
+
+// Reads the file into the block but for the ranges left unread.
+bool read_all_but_unread(int fd, unsigned char *block, uint32_t size, const ipod_image_unread_struct &unread) {
+  return each_read_part(size, unread,
+                        [&](uint32_t from, uint32_t to) { return read_at(fd, block + from, to - from, from); });
 }
 
 // The file's bytes but for the ranges left unread, copied by the system
@@ -107,17 +114,16 @@ bool read_all_but_unread(int fd, unsigned char *block, uint32_t size, const ipod
 unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unread_struct &unread) {
   int memory = memfd_create("ipod-database", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (memory < 0) return nullptr;
-  bool ok = size > 0 && ftruncate(memory, (off_t)size) == 0;
-  for (uint32_t i = 0, at = 0; ok && i <= unread.count; i++) {
-    uint32_t to = i < unread.count ? unread.ranges[i].offset : size;
-    off_t from = at;
-    ok = lseek(memory, from, SEEK_SET) == from;
-    while (ok && from < (off_t)to) {
-      ssize_t n = sendfile(memory, fd, &from, to - (uint32_t)from);
-      ok = n > 0 || (n < 0 && errno == EINTR);
-    }
-    if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
-  }
+  bool ok = size > 0 && ftruncate(memory, (off_t)size) == 0 &&
+            each_read_part(size, unread, [&](uint32_t at, uint32_t to) {
+              off_t from = at;
+              bool copied = lseek(memory, from, SEEK_SET) == from;
+              while (copied && from < (off_t)to) {
+                ssize_t n = sendfile(memory, fd, &from, to - (uint32_t)from);
+                copied = n > 0 || (n < 0 && errno == EINTR);
+              }
+              return copied;
+            });
   ok = ok && fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
   void *mapped = ok ? mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0) : MAP_FAILED;
   close(memory);
@@ -126,11 +132,11 @@ unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unr
   // The read pages enter the mapping in one request each range, not a stop
   // at every 16th page on first touch (the holes left unread stay out).
   const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
-  for (uint32_t i = 0, at = 0; i <= unread.count; i++) {
-    uint32_t to = i < unread.count ? unread.ranges[i].offset : size, first = at / page * page;
+  each_read_part(size, unread, [&](uint32_t from, uint32_t to) {
+    uint32_t first = from / page * page;
     madvise(static_cast<unsigned char *>(mapped) + first, to - first, MADV_POPULATE_READ);
-    if (i < unread.count) at = unread.ranges[i].offset + unread.ranges[i].length;
-  }
+    return true;
+  });
 #endif
   return static_cast<unsigned char *>(mapped);
 }

@@ -130,10 +130,9 @@ ipod_track_t ipod_track_add_from(ipod_t ipod, const char *path) {
                                      name, path, failures);
   // A failed copy (its own message says why) must not leave a track whose
   // file is missing; removing the track deletes what was copied.
-  int copied = !track              ? -1
-               : destination >= 0 ? copy.finish(path, "the track's file")
-                                  : ipod_track_upload(track, path, nullptr, nullptr);
-  if (track && copied != 0) {
+  bool copied = track && (destination >= 0 ? copy.finish(path, "the track's file")
+                                           : ipod_track_upload(track, path, nullptr, nullptr)) == 0;
+  if (track && !copied) {
     discard(track);
     track = nullptr;
   }
