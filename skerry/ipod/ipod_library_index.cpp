@@ -195,7 +195,7 @@ uint32_t text_type_of(uint32_t sort_field) { return ipod_library_index_text_type
 // new block, or null when a changed track is not in the list or memory ran
 // out.
 uint32_t *order_after_few_changes(ipod_atom_list tracks, const uint32_t *order, uint32_t type, const ipod_atom *changed,
-                              uint32_t changed_count) {
+                                  uint32_t changed_count) {
   uint32_t n = tracks->count, moved[IPOD_FEW_CHANGED_TRACKS], moved_count = 0;
   if (changed_count > IPOD_FEW_CHANGED_TRACKS) return nullptr;
   for (uint32_t i = 0; i < n && moved_count < changed_count; i++)
