@@ -8,9 +8,12 @@
 //  - open + read title, artist, album, genre, composer, comment and location
 //    of every track (what the remote browser does), against libgpod's parse
 //    of the same file, in time and in peak memory;
-//  - reading the file into memory against mapping it and touching every
-//    page (what the library gave up so that a shortened file cannot kill
-//    the process);
+//  - reading the file into memory and mapping it, with every page touched
+//    (the mapping is what the library gave up so that a shortened file
+//    cannot kill the process), and copying its tracks into a memory file
+//    (as the library does) and walking their data objects: the least that
+//    an open keeping its own copy does, printed as the best ratios it
+//    allows;
 //  - the first open and read after 20 s of idling, once each, against
 //    libgpod's after as long: what a user meets, where the best of five
 //    hides costs such as the system making room for large pages;
@@ -30,6 +33,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +94,46 @@ std::string self_path;
 
 const int read_tags[] = {IPOD_TITLE, IPOD_ARTIST, IPOD_ALBUM, IPOD_GENRE, IPOD_COMPOSER, IPOD_COMMENT, IPOD_LOCATION};
 
+uint32_t le32(const unsigned char *b) { return b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24; }
+
+// The size of the tracks' data set (type 1) and its place in the file; 0 if
+// there is none.
+size_t tracks_data_set(int fd, off_t *at) {
+  unsigned char b[16];
+  if (pread(fd, b, 12, 0) != 12) return 0;
+  for (*at = le32(b + 4); pread(fd, b, 16, *at) == 16 && !memcmp(b, "mhsd", 4); *at += le32(b + 8))
+    if (le32(b + 12) == 1) return le32(b + 8);
+  return 0;
+}
+
+// Visits the header of every track and of each of its data objects in a
+// tracks' data set, as any reader that reaches the texts must, and adds up
+// their types.
+unsigned long walk_tracks(const unsigned char *p, size_t size) {
+  unsigned long sum = 0;
+  size_t at = le32(p + 4);  // past the data set's header, at the track list
+  if (at + 12 > size) return 0;
+  uint32_t tracks = le32(p + at + 8);
+  at += le32(p + at + 4);
+  for (uint32_t t = 0; t < tracks && at + 16 <= size; t++) {
+    uint32_t objects = le32(p + at + 12);
+    size_t next = at + le32(p + at + 8), object = at + le32(p + at + 4);
+    for (uint32_t k = 0; k < objects && object + 16 <= next && next <= size; k++) {
+      sum += le32(p + object + 12);
+      object += le32(p + object + 8);
+    }
+    at = next;
+  }
+  return sum;
+}
+
 // Child modes: measure one thing in this fresh process.
 int child(const char *mode, const char *root) {
   ipod_error_set_func(quiet, nullptr);
   auto start = std::chrono::steady_clock::now();
-  if (!strcmp(mode, "mapped") || !strcmp(mode, "read")) {
-    // The file alone: mapped and every page touched, or read into memory.
+  if (!strcmp(mode, "mapped") || !strcmp(mode, "read") || !strcmp(mode, "copied")) {
+    // The file alone: mapped or read into memory with every page touched,
+    // or its tracks copied into a memory file and walked.
     std::string db = std::string(root) + "/iPod_Control/iTunes/iTunesDB";
     int fd = open(db.c_str(), O_RDONLY);
     struct stat st;
@@ -106,6 +144,21 @@ int child(const char *mode, const char *root) {
       auto *p = static_cast<const unsigned char *>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
       if (p == MAP_FAILED) return 1;
       for (size_t i = 0; i < size; i += 4096) sum += p[i];
+    } else if (!strcmp(mode, "copied")) {
+      // Only the tracks' data set, the least that an open listing the
+      // tracks must have.
+      off_t from = 0;
+      size = tracks_data_set(fd, &from);
+      int memory = memfd_create("copy", MFD_CLOEXEC);
+      if (size == 0 || memory < 0 || ftruncate(memory, (off_t)size) != 0) return 1;
+      for (off_t end = from + (off_t)size; from < end;)
+        if (sendfile(memory, fd, &from, (size_t)(end - from)) <= 0) return 1;
+      auto *p = static_cast<const unsigned char *>(mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0));
+      if (p == MAP_FAILED) return 1;
+#ifdef MADV_POPULATE_READ
+      madvise(const_cast<unsigned char *>(p), size, MADV_POPULATE_READ);
+#endif
+      sum = walk_tracks(p, size);
     } else {
       // As the library reads it: into one block.
       auto *p = static_cast<unsigned char *>(malloc(size));
@@ -225,14 +278,14 @@ int main(int argc, char **argv) {
   for (int i = 2; i < argc; i++) sizes.push_back(atoi(argv[i]));
   for (int tracks : sizes) database_of(work, tracks);
 
-  printf("\n%8s %6s | %-27s | %-29s | %-14s | %-17s\n", "tracks", "MB", "open+change+flush (floor)",
-         "open+read 7 texts (libgpod)", "peak MB / gpod", "read / map file");
+  printf("\n%8s %6s | %-27s | %-29s | %-14s | %-26s\n", "tracks", "MB", "open+change+flush (floor)",
+         "open+read 7 texts (libgpod)", "peak MB / gpod", "read / copy+walk / map");
   for (int tracks : sizes) {
     std::string db = database_of(work, tracks);
     struct stat st;
     stat(db.c_str(), &st);
     const int rounds = 5;
-    double floor = 1e9, change = 1e9, browse = 1e9, parse = 1e9, read_file = 1e9, map_file = 1e9;
+    double floor = 1e9, change = 1e9, browse = 1e9, parse = 1e9, read_file = 1e9, copy_file = 1e9, map_file = 1e9;
     long peak_browse = 0, peak_parse = 0;
     for (int i = 0; i < rounds; i++) {
       // Each write starts with nothing else waiting to reach the disk, so
@@ -250,13 +303,20 @@ int main(int argc, char **argv) {
       parse = std::min(parse, value_after(p.out, "parse "));
       peak_parse = std::max(peak_parse, p.peak_kb);
       read_file = std::min(read_file, value_after(run({self, "--child", "read", work}).out, "time "));
+      copy_file = std::min(copy_file, value_after(run({self, "--child", "copied", work}).out, "time "));
       map_file = std::min(map_file, value_after(run({self, "--child", "mapped", work}).out, "time "));
     }
-    printf("%8d %6.1f | %6.3f s (%5.3f) = %4.2fx   | %6.3f s (%6.3f) = %4.1fx faster | %6.1f / %6.1f = %4.2f | %5.3f / %5.3f s\n",
+    printf("%8d %6.1f | %6.3f s (%5.3f) = %4.2fx   | %6.3f s (%6.3f) = %4.1fx faster | %6.1f / %6.1f = %4.2f | %5.3f / %5.3f    / %5.3f s\n",
            tracks, st.st_size / 1e6, change, floor, change / floor, browse, parse, parse / browse,
-           peak_browse / 1024.0, peak_parse / 1024.0, (double)peak_browse / peak_parse, read_file, map_file);
+           peak_browse / 1024.0, peak_parse / 1024.0, (double)peak_browse / peak_parse, read_file, copy_file,
+           map_file);
     printf("%8s %6s | per track %5.2f us (%4.2f)   | per track %5.2f us (%5.2f)        |\n", "", "",
            change / tracks * 1e6, floor / tracks * 1e6, browse / tracks * 1e6, parse / tracks * 1e6);
+    // An open that keeps its own copy of the file spends at least the copy
+    // and the walk before anything else: added to the floor, and alone
+    // against libgpod.
+    printf("%8s %6s | best with a copy:   %4.2fx   | best with a copy: %5.1fx faster  |\n", "", "",
+           (floor + copy_file) / floor, parse / copy_file);
     sleep(20);
     double first = value_after(run({self, "--child", "browse", work}).out, "time ");
     sleep(20);
