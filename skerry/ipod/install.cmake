@@ -29,7 +29,7 @@ install(EXPORT SkerryIpodTargets NAMESPACE SkerryIpod:: DESTINATION ${SKERRY_IPO
   COMPONENT library)
 include(CMakePackageConfigHelpers)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/SkerryIpodConfig.cmake
-  CONTENT "include(\${CMAKE_CURRENT_LIST_DIR}/SkerryIpodTargets.cmake)\n" @ONLY)
+  CONTENT "include(CMakeFindDependencyMacro)\nfind_dependency(Threads)\ninclude(\${CMAKE_CURRENT_LIST_DIR}/SkerryIpodTargets.cmake)\n" @ONLY)
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/SkerryIpodConfigVersion.cmake
   VERSION ${SKERRY_IPOD_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SkerryIpodConfig.cmake
@@ -37,7 +37,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/SkerryIpodConfig.cmake
   DESTINATION ${SKERRY_IPOD_CMAKE_DIR} COMPONENT library)
 
 # The static library is C++ inside: a program linking it statically needs
-# the C++ standard library as well.
+# the C++ standard library and the system threads as well.
 # Its prefix is found from where the file lies, so the installed tree can
 # be moved (a scratch root, a package staged elsewhere).
 string(REGEX REPLACE "[^/]+" ".." SKERRY_IPOD_PC_TO_PREFIX "${CMAKE_INSTALL_LIBDIR}/pkgconfig")

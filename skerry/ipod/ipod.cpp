@@ -87,6 +87,11 @@ static int read_tree(const char *path, uint32_t expected_tag, ipod_atom *root) {
     }
     ipod_io_memory_free(io);
   }
+  // The rest of the file is copied before anybody else sees the image.
+  if (atom && ipod_image_finish_loading(image) != 0) {
+    ipod_atom_free(atom);
+    atom = nullptr;
+  }
   ipod_image_unref(image);
   *root = atom;
   return atom ? 1 : -1;

@@ -153,6 +153,8 @@ int mhit_read(ipod_io_t io, uint32_t version, void *data) {
   uint32_t known = header_size_for(version);
   uint32_t take = header_size < known ? header_size : known;
   ipod_image_t image = io->image;
+  // The track's bytes are touched in place, past what the stream has read.
+  if (image && !ipod_image_wait(image, atom_end)) return -1;
   const unsigned char *bytes = image ? image->data + start : nullptr;
   uint32_t count;
   if (bytes && header_size >= IPOD_MHIT_HEADER_SIZE) {

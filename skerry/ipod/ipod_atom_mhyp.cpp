@@ -120,7 +120,7 @@ bool items_as_written(const unsigned char *bytes, uint32_t length, uint32_t coun
 bool keep_items_in_image(ipod_atom_mhyp_struct *d, ipod_io_t io, uint32_t count, uint32_t end, uint32_t version) {
   ipod_image_t image = io->image;
   uint32_t from = ipod_io_tell(io);
-  if (!image || count == 0 || end > image->size || from > end) return false;
+  if (!image || count == 0 || end > image->size || from > end || !ipod_image_wait(image, end)) return false;
   const unsigned char *bytes = image->data + from, *item = nullptr;
   uint32_t length = end - from, at = 0;
   for (uint32_t i = 0; i < count; i++)

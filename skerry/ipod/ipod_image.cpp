@@ -2,6 +2,7 @@
 #include "ipod_atom_kind.h"
 #include "ipod_atom_mhsd.h"
 #include "ipod_error.h"
+#include "ipod_image_loader.h"
 #include "ipod_memory.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,41 +104,45 @@ bool read_all_but_unread(int fd, unsigned char *block, uint32_t size, const ipod
 }
 
 // The file's bytes but for the ranges left unread, copied by the system
-// into a memory file of the image's own and mapped read-only; null when the
-// system cannot (the caller then reads them into a block instead). Reading
-// into a block of ours stops at each of its pages for the system to give it
-// (a 64 MB database has 16,000); this copy takes none of those stops. The
-// memory file is sealed against shrinking, and nobody else holds it, so
-// unlike a mapping of the database file itself, which another program can
-// shorten, the mapping never loses a page that was there.
-unsigned char *load_into_memory_file(int fd, uint32_t size, const ipod_image_unread_struct &unread) {
-  int memory = memfd_create("ipod-database", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (memory < 0) return nullptr;
-  bool ok = size > 0 && ftruncate(memory, (off_t)size) == 0 &&
-            each_read_part(size, unread, [&](uint32_t at, uint32_t to) {
-              off_t from = at;
-              bool copied = lseek(memory, from, SEEK_SET) == from;
-              while (copied && from < (off_t)to) {
-                ssize_t n = sendfile(memory, fd, &from, to - (uint32_t)from);
-                copied = n > 0 || (n < 0 && errno == EINTR);
-              }
-              return copied;
-            });
-  ok = ok && fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
-  void *mapped = ok ? mmap(nullptr, size, PROT_READ, MAP_SHARED, memory, 0) : MAP_FAILED;
-  close(memory);
-  if (mapped == MAP_FAILED) return nullptr;
-#ifdef MADV_POPULATE_READ
-  // The read pages enter the mapping in one request each range, not a stop
-  // at every 16th page on first touch (the holes left unread stay out).
-  const uint32_t page = (uint32_t)sysconf(_SC_PAGESIZE);
+// into a memory file of the image's own and mapped read-only; false when
+// the system cannot (the caller then reads them into a block instead).
+// Reading into a block of ours stops at each of its pages for the system to
+// give it (a 64 MB database has 16,000); this copy takes none of those
+// stops. The memory file is sealed against shrinking before it is mapped,
+// and nobody else holds it, so unlike a mapping of the database file
+// itself, which another program can shorten, the mapping never loses a
+// page that was there. The copy goes on behind the opening (see the
+// loader); the file is sealed against writing once it is done.
+bool start_memory_file(ipod_image_t image, int fd, const ipod_image_unread_struct &unread) {
+  uint32_t size = image->size;
+  int memory = size > 0 ? memfd_create("ipod-database", MFD_CLOEXEC | MFD_ALLOW_SEALING) : -1;
+  if (memory < 0) return false;
+  ipod_image_part parts[most_left_unread + 1];
+  uint32_t count = 0;
   each_read_part(size, unread, [&](uint32_t from, uint32_t to) {
-    uint32_t first = from / page * page;
-    madvise(static_cast<unsigned char *>(mapped) + first, to - first, MADV_POPULATE_READ);
+    if (from < to) parts[count++] = {from, to};
     return true;
   });
-#endif
-  return static_cast<unsigned char *>(mapped);
+  // Private and read-only: a shared mapping could keep the file from being
+  // sealed against writing on older systems.
+  void *mapped = ftruncate(memory, (off_t)size) == 0 &&
+                         fcntl(memory, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) == 0
+                     ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, memory, 0)
+                     : MAP_FAILED;
+  ipod_image_loader_struct *loader =
+      mapped != MAP_FAILED
+          ? ipod_image_loader_start(fd, memory, static_cast<unsigned char *>(mapped), parts, count)
+          : nullptr;
+  if (!loader) {
+    if (mapped != MAP_FAILED) munmap(mapped, size);
+    close(memory);
+    return false;
+  }
+  image->data = static_cast<unsigned char *>(mapped);
+  image->mapped = 1;
+  image->loader = loader;
+  image->memory = memory;
+  return true;
 }
 
 // Hands the bytes [offset, offset + length) to `take` piece by piece, those
@@ -189,6 +193,15 @@ bool for_each_piece(ipod_image_t image, uint32_t offset, uint32_t length,
   return ok;
 }
 
+// The file stays open only while parts of it are left unread or still
+// being copied.
+void close_file_unless_needed(ipod_image_t image) {
+  if (image->loader || !image->unread || image->unread->count > 0) return;
+  close(image->unread->fd);
+  ipod_memory_free(image->unread);
+  image->unread = nullptr;
+}
+
 }  // namespace
 
 ipod_image_t ipod_image_open(const char *path) {
@@ -203,15 +216,15 @@ ipod_image_t ipod_image_open(const char *path) {
   uint32_t size = (uint32_t)st.st_size;
   auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
   auto *unread = static_cast<ipod_image_unread_struct *>(ipod_memory_alloc(sizeof(ipod_image_unread_struct)));
-  unsigned char *block = nullptr, *mapped = nullptr;
-  bool ok = image && unread, podcasts_kept = false;
+  unsigned char *block = nullptr;
+  bool ok = image && unread;
   if (!ok) errno = ENOMEM;
   if (ok) {
     *unread = ipod_image_unread_struct{fd, st, 0, {}};
-    podcasts_kept = find_unread_ranges(fd, size, unread);
-    if (ipod_image_memory_file_allowed) mapped = load_into_memory_file(fd, size, *unread);
+    *image = ipod_image_struct{nullptr, size, 1, unread, 0, 0, nullptr, -1};
+    image->podcasts_kept_as_read = find_unread_ranges(fd, size, unread) ? 1 : 0;
   }
-  if (ok && !mapped) {
+  if (ok && !(ipod_image_memory_file_allowed && start_memory_file(image, fd, *unread))) {
     // The place of the parts left unread is never touched, so it takes no
     // memory. Never taken for a missing file, which would start an empty
     // database.
@@ -219,6 +232,7 @@ ipod_image_t ipod_image_open(const char *path) {
     ok = block != nullptr;
     if (!ok) errno = ENOMEM;
     ok = ok && read_all_but_unread(fd, block, size, *unread);
+    if (ok) image->data = block;
   }
   if (!ok) {
     int saved = errno;
@@ -227,13 +241,27 @@ ipod_image_t ipod_image_open(const char *path) {
     errno = saved;
     return nullptr;
   }
-  if (unread->count == 0) {
-    ipod_memory_free(unread);
-    unread = nullptr;
-    close(fd);
-  }
-  *image = ipod_image_struct{mapped ? mapped : block, size, 1, unread, podcasts_kept ? 1 : 0, mapped != nullptr};
+  close_file_unless_needed(image);
   return image;
+}
+
+int ipod_image_wait(ipod_image_t image, uint32_t end) {
+  if (!image->loader || ipod_image_loader_wait(image->loader, end < image->size ? end : image->size)) return 1;
+  ipod_error("ipod_image: Can't copy the database file (%s)\n", std::strerror(errno));
+  return 0;
+}
+
+int ipod_image_finish_loading(ipod_image_t image) {
+  if (!image->loader) return 0;
+  bool ok = ipod_image_loader_finish(image->loader, 0) == 0 &&
+            fcntl(image->memory, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+  int saved = errno;
+  if (!ok) ipod_error("ipod_image: Can't copy the database file (%s)\n", std::strerror(saved));
+  close(image->memory);
+  image->loader = nullptr;
+  close_file_unless_needed(image);
+  errno = saved;
+  return ok ? 0 : -1;
 }
 
 void ipod_image_ref(ipod_image_t image) {
@@ -242,6 +270,11 @@ void ipod_image_ref(ipod_image_t image) {
 
 void ipod_image_unref(ipod_image_t image) {
   if (!image || --image->references > 0) return;
+  if (image->loader) {
+    // An opening given up halfway: the rest of the copy is not wanted.
+    ipod_image_loader_finish(image->loader, 1);
+    close(image->memory);
+  }
   if (image->unread) {
     close(image->unread->fd);
     ipod_memory_free(image->unread);

@@ -5,7 +5,8 @@
    system has no memory files, the file is read into a block); the database
    file itself is never mapped: a mapped file that another program shortens
    (or a device that goes away) would kill the process at the next touch of
-   a page that is no longer there.
+   a page that is no longer there. The copy of a large file goes on behind
+   the opening (ipod_image_loader.h): readers wait for the bytes they touch.
 
    Large data sets that the library keeps as they are (album lists and the
    like, of types it does not read, and the podcast data set that a write
@@ -36,6 +37,11 @@ typedef struct ipod_image_struct {
   int podcasts_kept_as_read;
   /* Whether data is the mapped memory file (else a block of the library's). */
   int mapped;
+  /* While the file is still being copied into the memory file: readers
+     wait for the bytes they touch (ipod_image_wait) until the opener has
+     waited for all of it (ipod_image_finish_loading). Null after. */
+  struct ipod_image_loader_struct *loader;
+  int memory; /* while loader is set: the memory file being filled */
 } ipod_image_struct;
 
 typedef ipod_image_struct *ipod_image_t;
@@ -47,6 +53,12 @@ extern int ipod_image_memory_file_allowed;
 /* The image of a file with one reference; null when the file cannot be
    opened or read (errno tells why). */
 ipod_image_t ipod_image_open(const char *path);
+/* Waits until the image's bytes [0, end) can be read: 1, or 0 when they
+   never will (the copy failed; errno tells why). */
+int ipod_image_wait(ipod_image_t image, uint32_t end);
+/* Waits until the whole image can be read: 0, or -1 (errno) when the copy
+   failed. Called once, by the opener, before anybody else sees the image. */
+int ipod_image_finish_loading(ipod_image_t image);
 void ipod_image_ref(ipod_image_t image);
 void ipod_image_unref(ipod_image_t image);
 

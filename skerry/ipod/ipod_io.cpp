@@ -1,4 +1,5 @@
 #include "ipod_io.h"
+#include "ipod_image.h"
 #include "ipod_memory.h"
 
 #include <cstring>
@@ -23,7 +24,19 @@ void ipod_io_free(ipod_io_t io) { ipod_memory_free(io); }
 
 uint32_t min(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
+// Whether the next `count` bytes of the stream are there to be read: a
+// stream over an image still being loaded waits for them.
+static bool loaded(ipod_io_t io, uint32_t count) {
+  if (!io->image || !io->image->loader) return true;
+  uint64_t end = (uint64_t)ipod_io_tell(io) + count;
+  return ipod_image_wait(io->image, end > UINT32_MAX ? UINT32_MAX : (uint32_t)end);
+}
+
 int ipod_io_read(ipod_io_t io, void *destination, uint32_t count, uint32_t *done) {
+  if (!loaded(io, count)) {
+    *done = 0;
+    return -1;
+  }
   return io->read(destination, count, done, io->user_data);
 }
 
@@ -61,6 +74,10 @@ static void get_bytes(ipod_io_t io, unsigned char *b, uint32_t n) {
 uint32_t ipod_io_read_all(ipod_io_t io, void *destination, uint32_t count) {
   unsigned char *d = static_cast<unsigned char *>(destination);
   uint32_t total = 0;
+  if (!loaded(io, count)) {
+    io->read_failed = 1;
+    return 0;
+  }
   while (total < count) {
     uint32_t done = 0;
     if (io->read(d + total, count - total, &done, io->user_data) != 0 || done == 0) break;

@@ -31,7 +31,7 @@ ipod_atom read_atom_from_image(const Bytes &bytes, uint32_t version) {
   auto *data = static_cast<unsigned char *>(ipod_memory_alloc(bytes.size() + 1));
   auto *image = static_cast<ipod_image_t>(ipod_memory_alloc(sizeof(ipod_image_struct)));
   std::memcpy(data, bytes.data(), bytes.size());
-  *image = ipod_image_struct{data, (uint32_t)bytes.size(), 1, nullptr, 0, 0};
+  *image = ipod_image_struct{data, (uint32_t)bytes.size(), 1, nullptr, 0, 0, nullptr, -1};
   ipod_io_t io = ipod_io_memory_new_from_memory(data, image->size);
   io->image = image;
   ipod_atom atom = ipod_atom_read_next(io, version);

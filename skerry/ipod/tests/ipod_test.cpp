@@ -17,6 +17,7 @@
 #include "ipod.h"
 #include "ipod_atom.h"
 #include "ipod_image.h"
+#include "ipod_image_loader.h"
 
 namespace {
 
@@ -568,14 +569,19 @@ TEST(Device, AllocationFailuresWhileOpeningAndWriting) {
 }
 
 // The database file reaches memory either copied by the system into a
-// memory file of the library's, or read into a block where the system has
-// no memory files: the tests below run both ways.
+// memory file of the library's, behind the opening on a thread or at once,
+// or read into a block where the system has no memory files: the tests
+// below run all three ways (2, 1, 0), on databases large enough for the
+// thread.
 class DeviceImage : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { ipod_image_memory_file_allowed = GetParam(); }
-  void TearDown() override { ipod_image_memory_file_allowed = 1; }
+  void SetUp() override {
+    ipod_image_memory_file_allowed = GetParam() > 0;
+    ipod_image_loader_thread_allowed = GetParam() == 2;
+  }
+  void TearDown() override { ipod_image_memory_file_allowed = ipod_image_loader_thread_allowed = 1; }
 };
-INSTANTIATE_TEST_SUITE_P(MemoryFileOrBlock, DeviceImage, ::testing::Values(1, 0));
+INSTANTIATE_TEST_SUITE_P(MemoryFileOnAThreadOrAtOnceOrBlock, DeviceImage, ::testing::Values(2, 1, 0));
 
 // Whether this process maps a file whose name ends so.
 bool maps_file_named(const std::string &ending) {
@@ -587,6 +593,43 @@ bool maps_file_named(const std::string &ending) {
   return false;
 }
 
+// A database of `count` tracks titled "Title 0" on, over 2 MB from 4,000:
+// large enough to be copied on a thread.
+void write_titled_tracks(const DeviceFolder &folder, int count) {
+  ErrorCapture quiet;
+  ipod_t ipod = ipod_new(folder.root().c_str());
+  for (int i = 0; i < count; i++)
+    add_track(ipod, ("Title " + std::to_string(i)).c_str(), ":iPod_Control:Music:F00:ABCD.mp3");
+  ASSERT_EQ(ipod_flush(ipod), 0);
+  ipod_free(ipod);
+  if (count >= 4000) {
+    ASSERT_GT(read_file(folder.database()).size(), 2u * 1024 * 1024);
+  }
+}
+
+// A damaged track, first or last, fails the opening whichever way the file
+// was read, and the file stays as it was.
+TEST_P(DeviceImage, DamagedLargeDatabaseIsRefusedAndKept) {
+  DeviceFolder folder;
+  write_titled_tracks(folder, 4000);
+  Bytes good = read_file(folder.database());
+  const std::string track = "mhit", object = "mhod";
+  auto first = std::search(good.begin(), good.end(), object.begin(), object.end());
+  auto last_track = std::find_end(good.begin(), good.end(), track.begin(), track.end());
+  auto last = std::search(last_track, good.end(), object.begin(), object.end());
+  for (auto at : {first, last}) {
+    SCOPED_TRACE(at - good.begin());
+    Bytes damaged = good;
+    damaged[(size_t)(at - good.begin())] = 'X';
+    write_file(folder.database(), damaged);
+    unsigned long memory = ipod_memory_allocs - ipod_memory_frees;
+    ErrorCapture errors;
+    EXPECT_EQ(ipod_new(folder.root().c_str()), nullptr);
+    EXPECT_EQ(ipod_memory_allocs - ipod_memory_frees, memory);
+    EXPECT_EQ(read_file(folder.database()), damaged);
+  }
+}
+
 // Another program (or a detached remote iPod) may shorten the database file
 // while it is open: reading every track afterwards must not kill the process.
 // The database file itself is never mapped.
@@ -594,20 +637,13 @@ TEST_P(DeviceImage, DatabaseShortenedWhileOpenDoesNotEndTheProcess) {
   for (double keep : {0.5, 0.0}) {
     SCOPED_TRACE(keep);
     DeviceFolder folder;
-    {
-      ErrorCapture quiet;
-      ipod_t ipod = ipod_new(folder.root().c_str());
-      for (int i = 0; i < 400; i++)
-        add_track(ipod, ("Title " + std::to_string(i)).c_str(), ":iPod_Control:Music:F00:ABCD.mp3");
-      ASSERT_EQ(ipod_flush(ipod), 0);
-      ipod_free(ipod);
-    }
+    write_titled_tracks(folder, 4000);
     pid_t child = fork();
     if (child == 0) {
       ErrorCapture quiet;
       ipod_t ipod = ipod_new(folder.root().c_str());
       if (!ipod) _exit(2);
-      if (maps_file_named(folder.database()) || maps_file_named("/memfd:ipod-database") != (GetParam() == 1))
+      if (maps_file_named(folder.database()) || maps_file_named("/memfd:ipod-database") != (GetParam() > 0))
         _exit(5);
       off_t size = (off_t)read_file(folder.database()).size();
       if (truncate(folder.database().c_str(), (off_t)(size * keep)) != 0) _exit(3);
