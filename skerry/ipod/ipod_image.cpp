@@ -247,7 +247,9 @@ ipod_image_t ipod_image_open(const char *path) {
 
 int ipod_image_wait(ipod_image_t image, uint32_t end) {
   if (!image->loader || ipod_image_loader_wait(image->loader, end < image->size ? end : image->size)) return 1;
-  ipod_error("ipod_image: Can't copy the database file (%s)\n", std::strerror(errno));
+  int saved = errno;
+  ipod_error("ipod_image: Can't copy the database file (%s)\n", std::strerror(saved));
+  errno = saved;
   return 0;
 }
 
