@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::memcpy(block, data, size);
   // Podcast data sets are kept as read or read like playlists, as the last
   // byte says (a database file decides by its data sets).
-  *image = ipod_image_struct{block, (uint32_t)size, 1, nullptr, data[size - 1] & 1, 0};
+  *image = ipod_image_struct{block, (uint32_t)size, 1, nullptr, data[size - 1] & 1, 0, nullptr, -1};
   ipod_io_t io = ipod_io_memory_new_from_memory(block, (uint32_t)size);
   io->image = image;
   ipod_atom root = ipod_atom_read_next(io, 0);
